@@ -1,0 +1,51 @@
+#include "engine/InputHistory.h"
+
+#include <algorithm>
+#include <cstring>
+
+void InputHistory::resize (int newNumChannels, int newLength)
+{
+    const std::lock_guard<std::mutex> lock (resizeMutex);
+
+    numChannels = std::max (0, newNumChannels);
+    length = std::max (0, newLength);
+    channels.assign ((size_t) numChannels, std::vector<float> ((size_t) length, 0.0f));
+    writeIndex = 0;
+    totalWritten.store (0, std::memory_order_release);
+}
+
+void InputHistory::push (const float* const* source, int numSourceChannels, int numSamples) noexcept
+{
+    if (length == 0 || numSamples <= 0 || numSourceChannels <= 0 || source == nullptr)
+        return;
+
+    // A block longer than the ring keeps only its last `length` samples.
+    const auto skipped = numSamples > length ? numSamples - length : 0;
+    const auto kept = numSamples - skipped;
+    const auto start = (int) (((juce::int64) writeIndex + skipped) % length);
+    const auto firstRun = std::min (kept, length - start);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto* in = source[std::min (c, numSourceChannels - 1)] + skipped;
+        auto* ring = channels[(size_t) c].data();
+
+        std::memcpy (ring + start, in, sizeof (float) * (size_t) firstRun);
+        std::memcpy (ring, in + firstRun, sizeof (float) * (size_t) (kept - firstRun));
+    }
+
+    writeIndex = (int) (((juce::int64) writeIndex + numSamples) % length);
+    totalWritten.store (totalWritten.load (std::memory_order_relaxed) + (juce::uint64) numSamples,
+                        std::memory_order_release);
+}
+
+float InputHistory::readSample (int channel, juce::uint64 position) const noexcept
+{
+    const auto written = totalWritten.load (std::memory_order_acquire);
+
+    if (length == 0 || numChannels == 0 || position >= written || written - position > (juce::uint64) length)
+        return 0.0f;
+
+    const auto c = std::clamp (channel, 0, numChannels - 1);
+    return channels[(size_t) c][(size_t) (position % (juce::uint64) length)];
+}

@@ -1,0 +1,303 @@
+#include "engine/QuillmoorProcessor.h"
+
+#include "engine/Parameters.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr juce::uint8 kMidiClockTick = 0xf8;
+constexpr juce::uint8 kMidiStart = 0xfa;
+constexpr juce::uint8 kMidiContinue = 0xfb;
+constexpr juce::uint8 kMidiStop = 0xfc;
+constexpr juce::uint8 kMidiSongPosition = 0xf2;
+
+std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, const char* id)
+{
+    auto* value = state.getRawParameterValue (id);
+    jassert (value != nullptr);
+    return value;
+}
+
+bool isOn (const std::atomic<float>* raw) noexcept
+{
+    return raw->load (std::memory_order_relaxed) > 0.5f;
+}
+} // namespace
+
+QuillmoorProcessor::QuillmoorProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "ZembraState", createParameterLayout())
+{
+    raw.enabled = rawValue (parameters, "global.enabled");
+    raw.dryWet = rawValue (parameters, "global.dryWet");
+    raw.outputGain = rawValue (parameters, "global.outputGain");
+    raw.trigger = rawValue (parameters, "stutter.trigger");
+    raw.triggerMode = rawValue (parameters, "global.triggerMode");
+    raw.gestureLength = rawValue (parameters, "global.gestureLength");
+    raw.quantize = rawValue (parameters, "global.quantize");
+    raw.latch = rawValue (parameters, "global.latch");
+    raw.limiterOn = rawValue (parameters, "global.limiter");
+    raw.repeatDiv = rawValue (parameters, "macro.repeatDiv");
+    raw.clockBpm = rawValue (parameters, "clock.bpm");
+    raw.linkEnabled = rawValue (parameters, "link.enabled");
+
+    handoverTimer.startTimerHz (kHandoverTimerHz);
+}
+
+QuillmoorProcessor::~QuillmoorProcessor()
+{
+    handoverTimer.stopTimer();
+    cancelPendingUpdate();
+}
+
+//==================================================================================================
+bool QuillmoorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    const auto input = layouts.getMainInputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return input == output
+        || (input == juce::AudioChannelSet::mono() && output == juce::AudioChannelSet::stereo());
+}
+
+void QuillmoorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const auto maxBlock = juce::jmax (0, maximumExpectedSamplesPerBlock);
+
+    transport.setSampleRate (sampleRate);
+    midiClock.prepare (sampleRate);
+    linkSync.prepare (sampleRate, maxBlock);
+
+    const auto channels = juce::jmax (1, getTotalNumOutputChannels());
+    inputHistory.resize (channels, (int) (sampleRate * kHistorySeconds));
+
+    if (dryBuffer.getNumChannels() != channels || dryBuffer.getNumSamples() != maxBlock)
+        dryBuffer.setSize (channels, maxBlock, false, false, false);
+
+    for (auto* smoother : { &dryWetSmoother, &outputGainSmoother })
+    {
+        smoother->reset (sampleRate, kSmoothingSeconds);
+        smoother->setCurrentAndTargetValue (smoother->getTargetValue());
+    }
+
+    limiter.prepare (sampleRate);
+}
+
+//==================================================================================================
+int QuillmoorProcessor::choiceIndex (const std::atomic<float>* value, int maxIndex) noexcept
+{
+    return juce::jlimit (0, maxIndex, (int) value->load (std::memory_order_relaxed));
+}
+
+void QuillmoorProcessor::passMidiClock (const juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    int previous = 0;
+
+    // Raw bytes, not MidiMessage copies: a long system-exclusive message would allocate.
+    for (const auto event : midi)
+    {
+        if (event.numBytes < 1)
+            continue;
+
+        const auto status = event.data[0];
+
+        if (status != kMidiClockTick && status != kMidiStart && status != kMidiContinue
+            && status != kMidiStop && status != kMidiSongPosition)
+            continue;
+
+        const auto position = juce::jlimit (0, numSamples, event.samplePosition);
+        midiClock.advance (position - previous);
+        previous = position;
+
+        switch (status)
+        {
+            case kMidiClockTick: midiClock.onClock(); break;
+            case kMidiStart:     midiClock.onStart(); break;
+            case kMidiContinue:  midiClock.onContinue(); break;
+            case kMidiStop:      midiClock.onStop(); break;
+            default:
+                if (event.numBytes >= 3)
+                    midiClock.onSongPosition ((event.data[1] & 0x7f) | ((event.data[2] & 0x7f) << 7));
+                break;
+        }
+    }
+
+    midiClock.advance (numSamples - previous);
+}
+
+void QuillmoorProcessor::selectTempoSource (int numSamples) noexcept
+{
+    auto bpm = transport.bpm;
+    auto ppq = transport.ppqPosition;
+    bool hostTempo = false;
+    bool playing = false;
+    int numerator = 0;
+    int denominator = 0;
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            if (const auto hostBpm = position->getBpm())
+            {
+                bpm = *hostBpm;
+                hostTempo = true;
+            }
+
+            if (const auto hostPpq = position->getPpqPosition())
+                ppq = *hostPpq;
+
+            playing = position->getIsPlaying();
+
+            if (const auto signature = position->getTimeSignature())
+            {
+                numerator = signature->numerator;
+                denominator = signature->denominator;
+            }
+        }
+    }
+
+    int source = tempoSourceInternal;
+
+    if (linkSync.isEnabled())
+    {
+        const auto timeline = linkSync.getTimelineAtOutput();
+        transport.updateFromHost (timeline.tempo, timeline.beat, true, 0, 0);
+        source = tempoSourceLink;
+    }
+    else if (hostTempo)
+    {
+        transport.updateFromHost (bpm, ppq, playing, numerator, denominator);
+        source = tempoSourceHost;
+    }
+    else if (midiClock.valid)
+    {
+        // The follower has already moved through the whole block; step back to the block's
+        // first sample at the measured tempo, so a start within the block puts beat 0 exactly
+        // where it arrived.
+        const auto samplesPerBeat = 60.0 / midiClock.bpm * midiClock.sampleRate;
+        const auto blockBeats = samplesPerBeat > 0.0 ? numSamples / samplesPerBeat : 0.0;
+        transport.updateFromHost (midiClock.bpm, midiClock.getPositionBeats() - blockBeats,
+                                  midiClock.running, 0, 0);
+        source = tempoSourceMidiClock;
+    }
+    else
+    {
+        transport.setBpm (raw.clockBpm->load (std::memory_order_relaxed));
+        transport.advanceInternalClock (0);
+    }
+
+    blockStart = transport;
+
+    // The internal clock moves on by this block only after the block's start has been taken.
+    if (source == tempoSourceInternal)
+        transport.advanceInternalClock (numSamples);
+
+    tempoSource.store (source, std::memory_order_relaxed);
+    currentBpm.store (transport.bpm, std::memory_order_relaxed);
+}
+
+void QuillmoorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto chans = juce::jmin (dryBuffer.getNumChannels(), buffer.getNumChannels());
+
+    // 1. Output channels beyond the inputs receive channel 0, bypassed or not.
+    for (auto k = juce::jmax (1, getTotalNumInputChannels()); k < getTotalNumOutputChannels(); ++k)
+        if (k < buffer.getNumChannels() && numSamples > 0 && ! buffer.hasBeenCleared())
+            buffer.copyFrom (k, 0, buffer, 0, 0, numSamples);
+
+    // 2. and 3. MIDI clock, then the tempo source of this block.
+    passMidiClock (midi, numSamples);
+    selectTempoSource (numSamples);
+
+    // 5. Bypass.
+    if (! isOn (raw.enabled))
+        return;
+
+    // 6. A block longer than prepared (or any block before prepareToPlay) passes unchanged.
+    if (numSamples > dryBuffer.getNumSamples() || numSamples <= 0)
+        return;
+
+    // 7. and 8. Dry copy and input history.
+    for (int c = 0; c < chans; ++c)
+        dryBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
+
+    inputHistory.push (buffer.getArrayOfReadPointers(), chans, numSamples);
+
+    // 11. and 12. Dry/wet and output gain, smoothed per sample.
+    dryWetSmoother.setTargetValue (raw.dryWet->load (std::memory_order_relaxed) * 0.01f);
+
+    const auto gainDb = raw.outputGain->load (std::memory_order_relaxed);
+    outputGainSmoother.setTargetValue (gainDb > kSilenceDb ? std::pow (10.0f, gainDb * 0.05f) : 0.0f);
+
+    auto* const* wet = buffer.getArrayOfWritePointers();
+    const auto* const* dry = dryBuffer.getArrayOfReadPointers();
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const auto w = dryWetSmoother.getNextValue();
+        const auto g = outputGainSmoother.getNextValue();
+
+        for (int c = 0; c < chans; ++c)
+            wet[c][s] = ((1.0f - w) * dry[c][s] + w * wet[c][s]) * g;
+    }
+
+    // 13. Safety limiter.
+    if (isOn (raw.limiterOn))
+        applySafetyLimiter (wet, chans, numSamples);
+}
+
+void QuillmoorProcessor::applySafetyLimiter (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    limiter.process (channels, numChannels, numSamples);
+}
+
+//==================================================================================================
+void QuillmoorProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void QuillmoorProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+//==================================================================================================
+void QuillmoorProcessor::handleAsyncUpdate()
+{
+    // The jobs handed over by the audio thread (the mapping-file write and the bank switch asked
+    // for by MIDI) are taken here by exchanging their atomics; they arrive with MIDI learn.
+}
+
+void QuillmoorProcessor::HandoverTimer::timerCallback()
+{
+    processor.handleAsyncUpdate();
+}
+
+void QuillmoorProcessor::updateLinkEnabled()
+{
+    const bool standalone = wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    linkSync.setEnabled (standalone && isOn (raw.linkEnabled));
+}
+
+juce::AudioProcessorEditor* QuillmoorProcessor::createEditor()
+{
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
+}
