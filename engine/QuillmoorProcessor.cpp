@@ -144,13 +144,15 @@ void QuillmoorProcessor::selectTempoSource (int numSamples) noexcept
     {
         if (const auto position = head->getPosition())
         {
-            if (const auto hostBpm = position->getBpm())
+            // A non-finite tempo or position counts as not given: stored, it would stay in the
+            // transport and poison the internal clock, which continues from the last position.
+            if (const auto hostBpm = position->getBpm(); hostBpm && std::isfinite (*hostBpm))
             {
                 bpm = *hostBpm;
                 hostTempo = true;
             }
 
-            if (const auto hostPpq = position->getPpqPosition())
+            if (const auto hostPpq = position->getPpqPosition(); hostPpq && std::isfinite (*hostPpq))
                 ppq = *hostPpq;
 
             playing = position->getIsPlaying();
