@@ -3,6 +3,7 @@
 #include <ableton/Link.hpp>
 
 #include <chrono>
+#include <cmath>
 
 LinkSync::LinkSync()
     : link (std::make_unique<ableton::Link> (kInitialTempo))
@@ -32,6 +33,10 @@ void LinkSync::setEnabled (bool shouldBeEnabled)
 
 void LinkSync::setTempo (double newBpm)
 {
+    // Link clamps every tempo to its range except NaN, which it would pass on to every peer.
+    if (std::isnan (newBpm))
+        return;
+
     auto state = link->captureAppSessionState();
     state.setTempo (newBpm, link->clock().micros());
     link->commitAppSessionState (state);

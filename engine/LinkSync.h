@@ -38,7 +38,7 @@ public:
     bool isEnabled() const noexcept { return enabled.load (std::memory_order_relaxed); }
 
     /** Proposes a tempo to the session, keeping the current beat in place; Link limits it to
-        20..999 BPM. */
+        20..999 BPM. A tempo that is not a number is ignored. */
     void setTempo (double newBpm);
 
     /** Tempo and beat at the time the block will be heard: one block after now. */

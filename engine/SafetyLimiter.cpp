@@ -4,7 +4,8 @@
 
 float SafetyLimiter::onePoleCoefficient (double timeConstantSamples) noexcept
 {
-    if (timeConstantSamples <= 1.0)
+    // Also catches NaN: a NaN coefficient would poison the gain, and with it the output, for good.
+    if (! (timeConstantSamples > 1.0))
         return 1.0f;
 
     return (float) (1.0 - std::exp (-1.0 / timeConstantSamples));

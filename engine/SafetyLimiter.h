@@ -26,7 +26,8 @@ public:
     float getAttackCoefficient() const noexcept { return attack; }
     float getReleaseCoefficient() const noexcept { return release; }
 
-    /** One-pole coefficient 1 - e^(-1/t) for a time constant of t samples (1 when t <= 1). */
+    /** One-pole coefficient 1 - e^(-1/t) for a time constant of t samples (1 when t <= 1 or not a
+        number). */
     static float onePoleCoefficient (double timeConstantSamples) noexcept;
 
 private:
