@@ -29,7 +29,8 @@ QuillmoorProcessor::QuillmoorProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "ZembraState", createParameterLayout())
+      parameters (*this, nullptr, "ZembraState", createParameterLayout()),
+      gestureBank (parameters)
 {
     raw.enabled = rawValue (parameters, "global.enabled");
     raw.dryWet = rawValue (parameters, "global.dryWet");
@@ -76,6 +77,7 @@ void QuillmoorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
 
     const auto channels = juce::jmax (1, getTotalNumOutputChannels());
     inputHistory.resize (channels, (int) (sampleRate * kHistorySeconds));
+    gestureEngine.prepare (sampleRate, maxBlock, channels, inputHistory);
 
     if (dryBuffer.getNumChannels() != channels || dryBuffer.getNumSamples() != maxBlock)
         dryBuffer.setSize (channels, maxBlock, false, false, false);
@@ -221,9 +223,12 @@ void QuillmoorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     passMidiClock (midi, numSamples);
     selectTempoSource (numSamples);
 
-    // 5. Bypass.
+    // 5. Bypass: the engine stays reset, the audio as it came.
     if (! isOn (raw.enabled))
+    {
+        gestureEngine.reset();
         return;
+    }
 
     // 6. A block longer than prepared (or any block before prepareToPlay) passes unchanged.
     if (numSamples > dryBuffer.getNumSamples() || numSamples <= 0)
@@ -234,6 +239,11 @@ void QuillmoorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         dryBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
 
     inputHistory.push (buffer.getArrayOfReadPointers(), chans, numSamples);
+
+    // 9. and 10. The engine leaves the wet signal in the buffer.
+    const auto context = makeEngineContext();
+    gestureEngine.process (buffer.getArrayOfWritePointers(), dryBuffer.getArrayOfReadPointers(), chans,
+                           numSamples, midi, blockStart, gestureBank, context);
 
     // 11. and 12. Dry/wet and output gain, smoothed per sample.
     dryWetSmoother.setTargetValue (raw.dryWet->load (std::memory_order_relaxed) * 0.01f);
@@ -258,6 +268,26 @@ void QuillmoorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         applySafetyLimiter (wet, chans, numSamples);
 }
 
+EngineBlockContext QuillmoorProcessor::makeEngineContext() noexcept
+{
+    for (size_t pad = 0; pad < blockPadNotes.size(); ++pad)
+        blockPadNotes[pad] = midiMapping.padNotes[pad].load (std::memory_order_relaxed);
+
+    EngineBlockContext context;
+    context.triggerMode = choiceIndex (raw.triggerMode, 1);
+    context.padNotes = blockPadNotes.data();
+    context.gestureLength = choiceIndex (raw.gestureLength, 7);
+    context.quantize = choiceIndex (raw.quantize, 6);
+    context.latch = isOn (raw.latch);
+    context.repeatDiv = isOn (raw.repeatDiv);
+
+    const bool triggerOn = isOn (raw.trigger);
+    context.triggerEdge = triggerOn == lastTriggerOn ? 0 : (triggerOn ? 1 : -1);
+    lastTriggerOn = triggerOn;
+
+    return context;
+}
+
 void QuillmoorProcessor::applySafetyLimiter (float* const* channels, int numChannels, int numSamples) noexcept
 {
     limiter.process (channels, numChannels, numSamples);
@@ -266,7 +296,17 @@ void QuillmoorProcessor::applySafetyLimiter (float* const* channels, int numChan
 //==================================================================================================
 void QuillmoorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (const auto xml = parameters.copyState().createXml())
+    // Hosts may save on any thread. Every program write to the state tree holds the bank's tree
+    // lock, so while it is held here the save is the only writer; a gesture edit not yet written
+    // goes into the saved copy only, leaving the live tree to the message thread.
+    juce::ValueTree copy;
+    {
+        const juce::ScopedLock lock (gestureBank.getTreeLock());
+        copy = parameters.copyState();
+        gestureBank.writePendingEditInto (copy);
+    }
+
+    if (const auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -277,15 +317,37 @@ void QuillmoorProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+    // The gestures follow the restored tree; a restore from another thread is completed with the
+    // full state handling of MIDI learn and undo.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        gestureBank.reloadFromTree();
 }
 
 //==================================================================================================
 void QuillmoorProcessor::handleAsyncUpdate()
 {
-    // The jobs handed over by the audio thread (the mapping-file write and the bank switch asked
-    // for by MIDI) are taken here by exchanging their atomics; they arrive with MIDI learn.
+    // The mapping-file write, the other job the audio thread hands over, arrives with MIDI learn.
+
+    const auto request = midiMapping.bankRequest.exchange (-1);
+
+    if (request >= 0)
+        setActiveBank (juce::jmin (request, kNumBanks - 1));
+}
+
+void QuillmoorProcessor::setActiveBank (int bank)
+{
+    const auto clamped = juce::jlimit (0, kNumBanks - 1, bank);
+
+    if (clamped != gestureBank.activeBank.load())
+    {
+        gestureEngine.requestStop (-1);
+        gestureBank.selectBank (clamped);
+    }
 }
 
 void QuillmoorProcessor::HandoverTimer::timerCallback()

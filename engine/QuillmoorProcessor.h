@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/GestureBank.h"
+#include "engine/GestureEngine.h"
 #include "engine/InputHistory.h"
 #include "engine/LinkSync.h"
 #include "engine/MidiClockFollower.h"
+#include "engine/MidiMapping.h"
 #include "engine/SafetyLimiter.h"
 #include "engine/TransportState.h"
 
@@ -80,6 +83,10 @@ public:
         the editor calls it from its timer, so Link never runs in the VST3 deliverable. */
     void updateLinkEnabled();
 
+    /** Switches the active bank (clamped to 0..3): stops everything first when it changes.
+        Message thread. */
+    void setActiveBank (int bank);
+
     /** Applies the safety limiter in place (processBlock step 13). */
     void applySafetyLimiter (float* const* channels, int numChannels, int numSamples) noexcept;
 
@@ -88,11 +95,11 @@ public:
 
     //==============================================================================================
     juce::AudioProcessorValueTreeState parameters;
+    GestureBank gestureBank;
+    GestureEngine gestureEngine;
     TransportState transport;
     InputHistory inputHistory;
     SafetyLimiter limiter;
-    MidiClockFollower midiClock;
-    LinkSync linkSync;
 
     /** The transport as it stands at the block's first sample, whatever the tempo source: the
         engine quantises against this, while `transport` may already have moved past the block. */
@@ -102,6 +109,10 @@ public:
         thread, read by the editor. */
     std::atomic<double> currentBpm { 120.0 };
     std::atomic<int> tempoSource { tempoSourceInternal };
+
+    MidiClockFollower midiClock;
+    LinkSync linkSync;
+    MidiMapping midiMapping;
 
 private:
     struct RawValues
@@ -133,11 +144,15 @@ private:
     void selectTempoSource (int numSamples) noexcept;
     static int choiceIndex (const std::atomic<float>* raw, int maxIndex) noexcept;
 
+    EngineBlockContext makeEngineContext() noexcept;
+
     RawValues raw;
     juce::AudioBuffer<float> dryBuffer;
     juce::LinearSmoothedValue<float> dryWetSmoother { 1.0f };
     juce::LinearSmoothedValue<float> outputGainSmoother { 1.0f };
     bool lastTriggerOn = false;
+    /** The pad notes as this block's engine sees them; copied from the mapping once per block. */
+    std::array<int, MidiMapping::kNumPadNotes> blockPadNotes {};
 
     HandoverTimer handoverTimer { *this };
 

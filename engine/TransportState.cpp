@@ -82,7 +82,7 @@ int TransportState::samplesToNextGrid (double gridBeats) const noexcept
     if (! isPlaying || ! (gridBeats > 0.0))
         return 0;
 
-    const auto line = std::ceil (ppqPosition / gridBeats - 1.0e-6) * gridBeats;
+    const auto line = std::ceil (ppqPosition / gridBeats - kGridTolerance) * gridBeats;
     const auto distance = line > ppqPosition ? line - ppqPosition : 0.0;
     return toSampleCount (samplesPerBeat() * distance);
 }

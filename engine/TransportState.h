@@ -12,6 +12,9 @@ struct TransportState
         tempo far below the parameter range cannot overflow the engine's integer arithmetic. */
     static constexpr int kMaxSamples = 1 << 30;
 
+    /** A position this close after a grid line, in grid units, counts as on the line. */
+    static constexpr double kGridTolerance = 1.0e-6;
+
     double bpm = 120.0;
     double sampleRate = 44100.0;
     double ppqPosition = 0.0;
@@ -43,6 +46,6 @@ struct TransportState
 
     /** Samples from the block start to the next line of a grid of gridBeats beats, counted from
         position 0; 0 when stopped, when the grid is not positive, or when the position is on a
-        line (within 1e-6 grid units). Clamped to 0..kMaxSamples. */
+        line (within kGridTolerance). Clamped to 0..kMaxSamples. */
     int samplesToNextGrid (double gridBeats) const noexcept;
 };

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <vector>
+
+class InputHistory;
+
+/** The divide module of a voice: copies the last bars before the gesture from the input history
+    and replays them at half speed, a third of the speed or double speed, joining the capture's end
+    to its start with an equal-power crossfade. While it holds a capture it replaces the voice's
+    signal. Audio thread, apart from prepare. */
+class DividePlayer
+{
+public:
+    static constexpr int kMinCapacity = 256;
+    /** Captures shorter than this are only taken when the history holds less. */
+    static constexpr int kMinCapture = 64;
+    static constexpr float kMinSmoothingMs = 1.0f;
+    static constexpr float kMaxSmoothingMs = 80.0f;
+    /** Read rate range, in capture frames per output sample. */
+    static constexpr double kMinRate = 0.2;
+    static constexpr double kMaxRate = 4.0;
+
+    /** Sizes the capture buffers (the only allocation) and makes the player inactive. */
+    void prepare (double sampleRate, int channels, int capacity);
+
+    /** Inactive; length and read position 0. */
+    void reset() noexcept;
+
+    /** Copies the newest captureLength samples of the history (fewer when it holds fewer) and
+        starts playing them at rate (clamped to 0.2..4) with a crossfade of smoothingMs (1..80 ms). */
+    void capture (const InputHistory& history, int captureLength, float smoothingMs, double rate) noexcept;
+
+    /** Inactive; the capture is kept. */
+    void stop() noexcept { active = false; }
+
+    /** Read rate in capture frames per output sample, clamped to 0.2..4. */
+    void setRate (double newRate) noexcept;
+
+    /** Replaces numSamples samples of the voice signal from startSample on. */
+    void render (float* const* buffers, int numChannels, int startSample, int numSamples) noexcept;
+
+    bool isActive() const noexcept { return active; }
+    int getLength() const noexcept { return length; }
+    int getCrossfade() const noexcept { return crossfade; }
+    double getRate() const noexcept { return rate; }
+    double getReadPosition() const noexcept { return readPosition; }
+
+private:
+    std::vector<std::vector<float>> buffers;
+    double sampleRate = 44100.0;
+    int capacity = 0;
+    int channels = 0;
+    bool active = false;
+    int length = 0;
+    int crossfade = 0;
+    double readPosition = 0.0;
+    double rate = 0.5;
+};

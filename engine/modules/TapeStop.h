@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+/** The tape stop module of a voice: a read head that follows the writer at normal speed when the
+    gesture starts and slows to a halt at its end, along a curve set by the exponent. Audio thread,
+    apart from prepare. */
+class TapeStop
+{
+public:
+    static constexpr double kLineSeconds = 8.0;
+
+    /** Sizes the lines to 8 seconds (the only allocation), then clears. */
+    void prepare (double sampleRate, int channels);
+
+    /** Lines zeroed, write and read positions 0. */
+    void clear() noexcept;
+
+    /** Puts the read head on the writer, so a new gesture starts at normal speed from now. */
+    void rewindReadHead() noexcept { readPosition = writePosition; }
+
+    /** Slows numSamples samples from startSample on, in place; progress is the gesture's progress
+        at startSample and progressStep its increase per sample (1 / the gesture's length). */
+    void process (float* const* buffers, int numChannels, int startSample, int numSamples, double progress,
+                  double progressStep) noexcept;
+
+    int getLineLength() const noexcept { return lineLength; }
+    double getWritePosition() const noexcept { return writePosition; }
+    double getReadPosition() const noexcept { return readPosition; }
+
+    /** Speed curve: speed = 1 - progress^exponent, 1..4. */
+    double exponent = 2.5;
+
+private:
+    double sampleRate = 48000.0;
+    int channels = 2;
+    int lineLength = 0;
+    double writePosition = 0.0;
+    double readPosition = 0.0;
+    std::vector<std::vector<float>> lines;
+};
