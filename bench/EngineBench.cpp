@@ -39,6 +39,9 @@ constexpr double kWarmUpSeconds = 1.0;
 
 /** Incoming MIDI clock: 120 BPM is one tick every 1000 samples at 48 kHz. */
 constexpr double kClockBpm = 120.0;
+
+// The generator's "EXTREME" intensity: the most modules on.
+constexpr int kGeneratorIntensityExtreme = 2;
 /** Room for the events of one block in a MidiBuffer (bytes), so refilling it never allocates. */
 constexpr size_t kMidiBufferBytes = 1024;
 
@@ -246,6 +249,38 @@ void processorMidiClock (benchmark::State& state)
     runProcessor (state, MidiTraffic::clock, tempoSourceMidiClock);
 }
 BENCHMARK (processorMidiClock)->Name ("QuillmoorProcessor/processBlock/midiClock")->ArgName ("block")->Arg (128);
+
+void processorAutoGestures (benchmark::State& state)
+{
+    ProcessorRig rig (static_cast<int> (state.range (0)), MidiTraffic::none);
+
+    // The engine's heavy case: every pad a generated gesture with many modules on, restarted by
+    // "Auto" on every sixteenth note, so each start captures from the history and crossfades.
+    rig.processor.gestureBank.generateActiveBank (kGeneratorIntensityExtreme);
+    rig.setParameter ("global.triggerMode", 1.0f);
+    rig.setParameter ("global.gestureLength", 0.0f);
+
+    const auto warmUpBlocks = static_cast<int> (kWarmUpSeconds * kSampleRate) / rig.getBlockSize();
+    for (int b = 0; b < warmUpBlocks; ++b)
+        rig.processBlock();
+
+    if (! rig.processor.gestureEngine.anyVoiceSounding.load())
+    {
+        state.SkipWithError ("no gesture is playing, so this is not the engine's case");
+        return;
+    }
+
+    for (auto _ : state)
+        rig.processBlock();
+
+    reportRealTime (state, rig.getBlockSize());
+}
+BENCHMARK (processorAutoGestures)
+    ->Name ("QuillmoorProcessor/processBlock/autoGestures")
+    ->ArgName ("block")
+    ->Arg (32)
+    ->Arg (128)
+    ->Arg (512);
 
 //==================================================================================================
 // The safety limiter alone, on a hot signal. The framework's own limiter lives in juce_dsp, which

@@ -314,3 +314,71 @@ TEST (ProcessorRealtime, ProcessBlockAllocatesLocksAndCallsNothingInSteadyState)
         }
     }
 }
+
+TEST (ProcessorRealtime, PlayingGesturesAllocateLockAndCallNothing)
+{
+    if (! guard::isActive())
+        GTEST_SKIP() << "the sanitizer replaces the allocator and locks itself";
+
+    constexpr int blockSize = 256;
+    constexpr int numBlocks = 1200; // about 6.4 s: many starts, crossfades, releases and tails
+
+    for (const auto autoMode : {false, true})
+    {
+        QuillmoorProcessor processor;
+        processor.prepareToPlay (kRate, blockSize);
+
+        // Every pad a different gesture with many modules on; generation is message-thread work.
+        processor.gestureBank.generateActiveBank (2);
+        setParameter (processor, "global.triggerMode", autoMode ? 1.0f : 0.0f);
+        setParameter (processor, "global.gestureLength", autoMode ? 0.0f : 7.0f); // "1/16" or "Hold"
+        setParameter (processor, "global.latch", 1.0f);
+
+        std::vector<juce::MidiBuffer> midi ((size_t) numBlocks);
+        for (int index = 0; index < numBlocks; ++index)
+        {
+            auto& block = midi[(size_t) index];
+            const auto note = (juce::uint8) (36 + index % 16);
+            if (index % 7 == 0)
+                block.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), index % blockSize);
+            if (index % 7 == 3)
+                block.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+            block.ensureSize (4096);
+        }
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::Random random (42);
+        bool played = false;
+
+        for (int index = 0; index < numBlocks; ++index)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < blockSize; ++s)
+                    buffer.setSample (c, s, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+
+            // Presses and stop requests from the editor's side, made before the block is armed.
+            if (index % 11 == 5)
+                processor.gestureEngine.pushGuiTrigger (index % 16, true);
+            if (index % 11 == 9)
+                processor.gestureEngine.pushGuiTrigger (index % 16, false);
+            if (index % 97 == 50)
+                processor.gestureEngine.requestStop (-1);
+
+            const bool arm = index >= 8;
+            if (arm)
+                guard::arm();
+
+            processor.processBlock (buffer, midi[(size_t) index]);
+            guard::disarm();
+
+            played = played || processor.gestureEngine.publishedActiveGesture.load() >= 0;
+
+            if (index == 7)
+                guard::resetCounts();
+        }
+
+        const auto counts = guard::getCounts();
+        EXPECT_EQ (counts.total(), 0) << (autoMode ? "Auto: " : "MIDI: ") << describe (counts);
+        EXPECT_TRUE (played);
+    }
+}
