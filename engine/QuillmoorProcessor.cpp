@@ -1,5 +1,6 @@
 #include "engine/QuillmoorProcessor.h"
 
+#include "engine/MidiMappingFile.h"
 #include "engine/Parameters.h"
 
 #include <cmath>
@@ -46,6 +47,14 @@ QuillmoorProcessor::QuillmoorProcessor()
     raw.linkEnabled = rawValue (parameters, "link.enabled");
 
     handoverTimer.startTimerHz (kHandoverTimerHz);
+
+    for (size_t k = 0; k < learnableParameters.size(); ++k)
+    {
+        learnableParameters[k] = parameters.getParameter (MidiMapping::learnableParameterIds[k]);
+        jassert (learnableParameters[k] != nullptr);
+    }
+
+    loadMidiMappings();
 }
 
 QuillmoorProcessor::~QuillmoorProcessor()
@@ -223,6 +232,9 @@ void QuillmoorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     passMidiClock (midi, numSamples);
     selectTempoSource (numSamples);
 
+    // 4. MIDI learn and mapped controllers, bypassed or not.
+    midiMapping.processBlockMidi (midi);
+
     // 5. Bypass: the engine stays reset, the audio as it came.
     if (! isOn (raw.enabled))
     {
@@ -331,12 +343,55 @@ void QuillmoorProcessor::setStateInformation (const void* data, int sizeInBytes)
 //==================================================================================================
 void QuillmoorProcessor::handleAsyncUpdate()
 {
-    // The mapping-file write, the other job the audio thread hands over, arrives with MIDI learn.
+    // 1. Values mapped MIDI gave the learnable parameters, then the mapping file. The file is
+    // written only when something changed it, so a file this instance could not read stays as
+    // it is until the user learns or resets a mapping.
+    applyMappedParameterValues();
 
+    if (midiMapping.mappingsDirty.exchange (false))
+        saveMidiMappings();
+
+    // 2. A bank asked for by MIDI.
     const auto request = midiMapping.bankRequest.exchange (-1);
 
     if (request >= 0)
         setActiveBank (juce::jmin (request, kNumBanks - 1));
+}
+
+void QuillmoorProcessor::applyMappedParameterValues()
+{
+    for (int k = 0; k < MidiMapping::kNumParameterTargets; ++k)
+    {
+        const auto value = midiMapping.takePendingTargetValue (k);
+
+        if (value >= 0.0f && learnableParameters[(size_t) k] != nullptr)
+            learnableParameters[(size_t) k]->setValueNotifyingHost (value);
+    }
+}
+
+void QuillmoorProcessor::resetPadNote (int pad)
+{
+    midiMapping.resetPadNote (pad);
+    markMappingsDirty();
+}
+
+void QuillmoorProcessor::markMappingsDirty()
+{
+    midiMapping.mappingsDirty.store (true);
+    triggerAsyncUpdate();
+}
+
+void QuillmoorProcessor::loadMidiMappings()
+{
+    auto values = midiMapping.snapshot();
+
+    if (MidiMappingFile::read (MidiMappingFile::getDefaultFile(), values))
+        midiMapping.apply (values);
+}
+
+void QuillmoorProcessor::saveMidiMappings()
+{
+    MidiMappingFile::write (MidiMappingFile::getDefaultFile(), midiMapping.snapshot());
 }
 
 void QuillmoorProcessor::setActiveBank (int bank)

@@ -87,6 +87,21 @@ public:
         Message thread. */
     void setActiveBank (int bank);
 
+    /** Puts a pad (clamped to 0..15) back on its default note 36 + pad, or on no note when another
+        pad holds that one, and has the mapping file written. Message thread (the pad menu). */
+    void resetPadNote (int pad);
+
+    /** Has the mapping file written after the editor changed a mapping itself. Message thread. */
+    void markMappingsDirty();
+
+    /** Reads the shared mapping file into midiMapping; a missing or unusable file leaves the
+        defaults. Construction. */
+    void loadMidiMappings();
+
+    /** Writes midiMapping to the shared mapping file; a failed write is not reported. Message
+        thread only (handleAsyncUpdate, when mappingsDirty was set). */
+    void saveMidiMappings();
+
     /** Applies the safety limiter in place (processBlock step 13). */
     void applySafetyLimiter (float* const* channels, int numChannels, int numSamples) noexcept;
 
@@ -146,6 +161,10 @@ private:
 
     EngineBlockContext makeEngineContext() noexcept;
 
+    /** Gives the parameters the values mapped MIDI left for them, telling the host. Message
+        thread. */
+    void applyMappedParameterValues();
+
     RawValues raw;
     juce::AudioBuffer<float> dryBuffer;
     juce::LinearSmoothedValue<float> dryWetSmoother { 1.0f };
@@ -153,6 +172,8 @@ private:
     bool lastTriggerOn = false;
     /** The pad notes as this block's engine sees them; copied from the mapping once per block. */
     std::array<int, MidiMapping::kNumPadNotes> blockPadNotes {};
+    /** The parameters of the MIDI-learn targets 0..7, looked up once. */
+    std::array<juce::RangedAudioParameter*, MidiMapping::kNumParameterTargets> learnableParameters {};
 
     HandoverTimer handoverTimer { *this };
 
