@@ -382,3 +382,113 @@ TEST (ProcessorRealtime, PlayingGesturesAllocateLockAndCallNothing)
         EXPECT_TRUE (played);
     }
 }
+
+TEST (ProcessorRealtime, MidiLearnAndMappedMidiAllocateLockAndCallNothing)
+{
+    if (! guard::isActive())
+        GTEST_SKIP() << "the sanitizer replaces the allocator and locks itself";
+
+    constexpr int blockSize = 256;
+    constexpr int noLearn = -2; // leave learnTarget as it is
+    using Bytes = std::vector<juce::uint8>;
+
+    const auto cc = [] (int controller, int value) {
+        return Bytes { 0xb4, (juce::uint8) controller, (juce::uint8) value };
+    };
+    const auto on = [] (int note, int velocity) { return Bytes { 0x92, (juce::uint8) note, (juce::uint8) velocity }; };
+    const auto off = [] (int note) { return Bytes { 0x82, (juce::uint8) note, 0 }; };
+
+    Bytes sysex (600, 0x11);
+    sysex.front() = 0xf0;
+    sysex[1] = 0x90; // note-on and controller bytes inside the dump
+    sysex[2] = 60;
+    sysex[3] = 0xb0;
+    sysex.back() = 0xf7;
+
+    struct Step
+    {
+        int learn; ///< stored by the editor before the block, or noLearn
+        std::vector<Bytes> events;
+        bool bypassed;
+    };
+
+    // Learns of targets and pads (refusals, a conflict, displacements), then play: mapped
+    // controllers and notes on parameters and banks, note-offs, and malformed traffic.
+    const std::vector<Step> learns = {
+        { 2, { cc (64, 127), cc (121, 0), cc (21, 10) }, false }, // SPACE on controller 21
+        { 7, { on (40, 100), off (40), on (60, 100) }, true },    // conflict, then FILTER CUT on note 60
+        { 12 + 5, { cc (22, 1), off (36), on (36, 90) }, false }, // pad 5 takes pad 0's note
+        { 10, { cc (30, 5) }, false },                            // BANK 3 on controller 30
+        { 12 + 2, { on (52, 70) }, true },                        // pad 2 learns 52 ...
+        { 12 + 5, { on (52, 70) }, false },                       // ... which pad 5 then takes
+    };
+    const Step play = { noLearn,
+                        { cc (21, 127), on (60, 64), off (60), cc (30, 100), cc (30, 120), cc (30, 20), cc (30, 100),
+                          sysex, Bytes { 0xb0, 0x95, 10 }, Bytes { 0x90, 60, 0xff }, Bytes { 0xb0, 21 }, cc (21, 64),
+                          on (52, 100), off (52) },
+                        false };
+
+    QuillmoorProcessor processor;
+    processor.prepareToPlay (kRate, blockSize);
+
+    std::vector<Step> steps = learns;
+    for (int i = 0; i < 60; ++i)
+        steps.push_back ({ noLearn, play.events, i % 3 == 1 });
+
+    std::vector<juce::MidiBuffer> midi (steps.size());
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        int position = 0;
+        for (const auto& bytes : steps[i].events)
+            midi[i].addEvent (bytes.data(), (int) bytes.size(), position++);
+        midi[i].ensureSize (8192);
+    }
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    bool askedForABank = false;
+
+    // Warm up with one block of play, so that first-use work is not counted.
+    {
+        auto warmUp = midi.back();
+        processor.processBlock (buffer, warmUp);
+        processor.handleAsyncUpdate();
+    }
+
+    guard::resetCounts();
+
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        if (steps[i].learn != noLearn)
+            processor.midiMapping.learnTarget.store (steps[i].learn);
+
+        setParameter (processor, "global.enabled", steps[i].bypassed ? 0.0f : 1.0f);
+        buffer.clear();
+
+        guard::arm();
+        processor.processBlock (buffer, midi[i]);
+        guard::disarm();
+
+        askedForABank = askedForABank || processor.midiMapping.bankRequest.load() == 2;
+
+        // The message thread's side: values to parameters, the file, the bank.
+        processor.handleAsyncUpdate();
+    }
+
+    const auto counts = guard::getCounts();
+    EXPECT_EQ (counts.total(), 0) << describe (counts);
+
+    // The learns and the play went as planned.
+    const auto& mapping = processor.midiMapping;
+    EXPECT_EQ (mapping.learnTarget.load(), -1);
+    EXPECT_EQ (mapping.targetMappings[2].load(), 21);
+    EXPECT_EQ (mapping.targetMappings[7].load(), 188);
+    EXPECT_EQ (mapping.targetMappings[10].load(), 30);
+    EXPECT_EQ (mapping.conflictNote.load(), 40);
+    EXPECT_EQ (mapping.padNotes[0].load(), -1);
+    EXPECT_EQ (mapping.padNotes[2].load(), 38);
+    EXPECT_EQ (mapping.padNotes[5].load(), 52);
+    EXPECT_TRUE (askedForABank);
+    EXPECT_EQ (processor.gestureBank.activeBank.load(), 2);
+    // The last controller value of the block, 64 / 127 of 0..100 %, on the parameter's 0.1 % steps.
+    EXPECT_NEAR (processor.parameters.getRawParameterValue ("macro.space")->load(), 64.0f / 127.0f * 100.0f, 0.05f);
+}
