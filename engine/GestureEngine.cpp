@@ -37,6 +37,7 @@ constexpr int kStatusTypeMask = 0xf0;
 constexpr int kNoteOffStatus = 0x80;
 constexpr int kNoteOnStatus = 0x90;
 constexpr int kNoteMessageBytes = 3;
+constexpr int kDataByteMask = 0x80;
 
 /** A choice stored as a float, truncated and clamped to 0..maxIndex (NaN reads as 0). */
 int choiceIndex (float value, int maxIndex) noexcept
@@ -290,6 +291,10 @@ int GestureEngine::collectEvents (Event* events, const juce::MidiBuffer& midi, i
         const auto type = metadata.data[0] & kStatusTypeMask;
 
         if (type != kNoteOnStatus && type != kNoteOffStatus)
+            continue;
+
+        // A data byte with the top bit set is not a note message, whatever its status byte says.
+        if (((metadata.data[1] | metadata.data[2]) & kDataByteMask) != 0)
             continue;
 
         const auto pad = padOfNote (metadata.data[1], context.padNotes);

@@ -188,15 +188,21 @@ void MidiMapping::learnPadNote (int learn, int note) noexcept
 {
     const auto pad = learn - kFirstPadLearnTarget;
 
-    // Keep the note unique to this pad: a pad that had it goes back to its default note (or to
-    // none when that default is the note itself), and a target that listened to it loses it.
+    // Keep the note unique to this pad: a pad that had it goes back to its default note, or to
+    // none when that default is the note itself or another pad holds it already (two pads on one
+    // note would leave the second unplayable); a target that listened to the note loses it.
     for (int other = 0; other < kNumPadNotes; ++other)
     {
         if (other == pad || padNotes[at (other)].load() != note)
             continue;
 
         const auto fallback = defaultPadNote (other);
-        padNotes[at (other)].store (fallback == note ? kNone : fallback);
+        bool fallbackTaken = fallback == note;
+
+        for (int holder = 0; holder < kNumPadNotes && ! fallbackTaken; ++holder)
+            fallbackTaken = holder != other && holder != pad && padNotes[at (holder)].load() == fallback;
+
+        padNotes[at (other)].store (fallbackTaken ? kNone : fallback);
     }
 
     for (auto& mapping : targetMappings)

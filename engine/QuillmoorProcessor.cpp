@@ -61,6 +61,11 @@ QuillmoorProcessor::~QuillmoorProcessor()
 {
     handoverTimer.stopTimer();
     cancelPendingUpdate();
+
+    // A learn made just before the instance closes must not be lost with the handover still
+    // waiting; the file is only ever written on the message thread.
+    if (juce::MessageManager::existsAndIsCurrentThread() && midiMapping.mappingsDirty.exchange (false))
+        saveMidiMappings();
 }
 
 //==================================================================================================

@@ -769,6 +769,19 @@ TEST (GestureEngineMidi, NotesReachTheirPads)
     }
 }
 
+TEST (GestureEngineMidi, NoteMessagesWithBadDataBytesAreNoPress)
+{
+    for (const auto bytes : { std::array<juce::uint8, 3> { 0x90, 36, 0xff }, std::array<juce::uint8, 3> { 0x90, 0xa4, 100 } })
+    {
+        EngineRig rig;
+        rig.midi.addEvent (bytes.data(), (int) bytes.size(), 0);
+        rig.runBlock();
+
+        EXPECT_EQ (rig.startCount, 0);
+        EXPECT_EQ (rig.engine.getActiveGesture(), -1);
+    }
+}
+
 TEST (GestureEngineMidi, NoteOffAndSilentNoteOnReleaseAHeldPad)
 {
     for (const auto silentNoteOn : { false, true })

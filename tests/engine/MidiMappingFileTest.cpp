@@ -581,6 +581,20 @@ TEST_F (ProcessorMappingFile, ALearnInOneInstanceReachesTheNextOneThroughTheFile
     EXPECT_EQ (next.midiMapping.targetMappings[kSpace].load(), 21);
 }
 
+TEST_F (ProcessorMappingFile, ALearnJustBeforeTheInstanceClosesIsNotLost)
+{
+    {
+        QuillmoorProcessor processor;
+        processor.prepareToPlay (48000.0, 256);
+        processor.midiMapping.learnTarget.store (kSpace);
+        runBlock (processor, { { 0xb0, 22, 50 } });
+        // Closed before the message thread took the handed-over write.
+    }
+
+    QuillmoorProcessor next;
+    EXPECT_EQ (next.midiMapping.targetMappings[kSpace].load(), 22);
+}
+
 TEST_F (ProcessorMappingFile, UnusableFilesStayUntilTheUserChangesAMapping)
 {
     struct Case

@@ -175,6 +175,8 @@ TEST (MidiLearnPad, NotesMoveOtherPadsAndTargetsOffTheLearnedNote)
         { "pad 5 takes a free note", {}, 5, 100, { { 5, 100 } } },
         { "pad 5 takes its own default again", { { 5, 90 } }, 5, 41, {} },
         { "two holders of one note both move", { { 1, 70 }, { 9, 70 } }, 3, 70, { { 1, 37 }, { 3, 70 }, { 9, 45 } } },
+        { "a displaced pad whose default another pad holds gets none",
+          { { 9, 38 }, { 2, 52 } }, 5, 52, { { 2, kNone }, { 5, 52 }, { 9, 38 } } },
     };
 
     for (const auto& c : cases)
