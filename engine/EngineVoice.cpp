@@ -407,17 +407,6 @@ void EngineVoice::updateSliceSettings() noexcept
     slicePlayer.reverse = isOn (snapshot[gv::stutterReverse]);
 }
 
-// The modules below pass the signal through unchanged so far, so they keep their construction
-// settings; each block derives its module's settings once the module processes.
-void EngineVoice::updateDivideSettings() noexcept {}
-void EngineVoice::updateTapeSettings() noexcept {}
-void EngineVoice::updateGateSettings() noexcept {}
-void EngineVoice::updatePitchSettings() noexcept {}
-void EngineVoice::updateFilterSettings() noexcept {}
-void EngineVoice::updateFlangerSettings() noexcept {}
-void EngineVoice::updateDriveSettings() noexcept {}
-void EngineVoice::updateRingModulatorSettings() noexcept {}
-void EngineVoice::updateCrushSettings() noexcept {}
-void EngineVoice::updateDestroySettings() noexcept {}
-void EngineVoice::updateDelaySettings() noexcept {}
-void EngineVoice::updateReverbSettings() noexcept {}
+// The settings of the other modules are derived beside their kind: EngineVoiceTimeSettings.cpp
+// (divide, tape stop, gate, pitch), EngineVoiceToneSettings.cpp (filter, flanger, drive, ring
+// modulator, crusher, destroy crusher) and EngineVoiceSendSettings.cpp (delay, reverb).
