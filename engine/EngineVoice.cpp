@@ -35,8 +35,6 @@ constexpr std::array<double, 3> kDivideRates { 0.5, 1.0 / 3.0, 2.0 };
 constexpr float kMacroFactorDivisor = 50.0f;
 constexpr float kMaxMacroFactor = 2.0f;
 constexpr float kDestroyDivisor = 100.0f;
-/** The destroy crusher joins the chain above this destroy factor. */
-constexpr float kDestroyThreshold = 0.005f;
 
 /** The tape stop's speed curve exponent spans 1..4 over "tape.curve" 0..100. */
 constexpr double kMinTapeExponent = 1.0;
@@ -51,10 +49,19 @@ bool isOn (float storedSwitch) noexcept
     return storedSwitch > kOnThreshold;
 }
 
-/** A stored choice truncated and clamped to 0..last. */
+/** A stored choice truncated and clamped to 0..last; NaN reads as 0. */
 int choiceIndex (float stored, int last) noexcept
 {
-    return (int) std::clamp (stored, 0.0f, (float) last);
+    if (! (stored >= 0.0f))
+        return 0;
+
+    return (int) std::min (stored, (float) last);
+}
+
+/** Clamps to lo..hi; NaN reads as lo. */
+float clampOrLow (float value, float lo, float hi) noexcept
+{
+    return value >= lo ? std::min (value, hi) : lo;
 }
 
 int divisionSamples (const TransportState& transport, float storedDivision, int type) noexcept
@@ -95,9 +102,11 @@ void EngineVoice::prepare (InputHistory* newHistory, double newSampleRate, int n
     destroyCrusher.prepare (channels);
     reverb.prepare (sampleRate);
 
-    for (auto* buffers : { &voiceBuffers, &sendBuffers, &scratchBuffers })
+    for (auto* buffers : { &voiceBuffers, &sendBuffers, &scratchBuffers, &tailBuffers })
         for (auto& buffer : *buffers)
             buffer.assign ((size_t) maxBlockSize, 0.0f);
+
+    silentSend.assign ((size_t) maxBlockSize, 0.0f);
 
     tailLength = (juce::int64) (kTailSeconds * sampleRate);
 
@@ -124,6 +133,9 @@ void EngineVoice::reset() noexcept
     targetLevel = 0.0f;
     elapsed = 0;
     tail = 0;
+    delayRingOut = 0;
+    reverbRingOut = 0;
+    tailSamples = 0;
     progress.exchange (0.0f);
     volume = 1.0f;
     moduleOn.fill (false);
@@ -205,9 +217,9 @@ void EngineVoice::start (const float* values, const TransportState& transport, j
 
 void EngineVoice::setMacros (float newMovement, float newSpace, float newDestroy) noexcept
 {
-    movement = std::clamp (newMovement, 0.0f, kMaxMacroFactor);
-    space = std::clamp (newSpace, 0.0f, kMaxMacroFactor);
-    destroy = std::clamp (newDestroy, 0.0f, 1.0f);
+    movement = clampOrLow (newMovement, 0.0f, kMaxMacroFactor);
+    space = clampOrLow (newSpace, 0.0f, kMaxMacroFactor);
+    destroy = clampOrLow (newDestroy, 0.0f, 1.0f);
 }
 
 void EngineVoice::setRepeatLength (int samples) noexcept
@@ -243,7 +255,7 @@ void EngineVoice::updateLiveParameters (const float* values) noexcept
 
 bool EngineVoice::isSounding() const noexcept
 {
-    return targetLevel > kPlayingLevel || level > kSilentLevel || tail > 0;
+    return targetLevel > kPlayingLevel || level > kSilentLevel || tail > 0 || delayRingOut > 0 || reverbRingOut > 0;
 }
 
 bool EngineVoice::isGateOn() const noexcept
@@ -263,23 +275,53 @@ void EngineVoice::render (float* const* out, const float* const* in, int numChan
     if (numSamples <= 0 || out == nullptr || maxBlockSize <= 0)
         return;
 
-    const auto numRendered = std::clamp (numChannels, 0, 2);
-    std::array<float*, 2> outChannels {};
-    std::array<const float*, 2> inChannels {};
-
     // The work buffers hold one prepared block; a longer call is rendered as consecutive sub-blocks.
     for (int done = 0; done < numSamples; done += maxBlockSize)
     {
         const auto n = std::min (maxBlockSize, numSamples - done);
-
-        for (int c = 0; c < numRendered; ++c)
-        {
-            outChannels[(size_t) c] = out[c] + startSample + done;
-            inChannels[(size_t) c] = in != nullptr && in[c] != nullptr ? in[c] + startSample + done : nullptr;
-        }
-
-        renderChunk (outChannels.data(), inChannels.data(), numRendered, n);
+        renderBlend (out, in, numChannels, startSample + done, n);
+        addTail (out, numChannels, startSample + done, n);
     }
+}
+
+void EngineVoice::renderBlend (float* const* out, const float* const* in, int numChannels, int startSample,
+                               int numSamples) noexcept
+{
+    tailSamples = 0;
+
+    if (numSamples <= 0 || out == nullptr || maxBlockSize <= 0)
+        return;
+
+    if (numSamples > maxBlockSize)
+    {
+        jassertfalse; // the caller must split its sub-blocks at getMaxBlockSize()
+        render (out, in, numChannels, startSample, numSamples);
+        return;
+    }
+
+    const auto numRendered = std::clamp (numChannels, 0, 2);
+    std::array<float*, 2> outChannels {};
+    std::array<const float*, 2> inChannels {};
+
+    for (int c = 0; c < numRendered; ++c)
+    {
+        outChannels[(size_t) c] = out[c] + startSample;
+        inChannels[(size_t) c] = in != nullptr && in[c] != nullptr ? in[c] + startSample : nullptr;
+    }
+
+    renderChunk (outChannels.data(), inChannels.data(), numRendered, numSamples);
+}
+
+void EngineVoice::addTail (float* const* out, int numChannels, int startSample, int numSamples) noexcept
+{
+    const auto n = std::min (numSamples, tailSamples);
+    const auto ch = std::min (numChannels, tailChannels);
+
+    if (out != nullptr && n > 0)
+        for (int c = 0; c < ch; ++c)
+            juce::FloatVectorOperations::add (out[c] + startSample, tailBuffers[(size_t) c].data(), n);
+
+    tailSamples = 0;
 }
 
 void EngineVoice::renderChunk (float* const* out, const float* const* in, int numRendered, int numSamples) noexcept
@@ -353,14 +395,7 @@ void EngineVoice::renderChunk (float* const* out, const float* const* in, int nu
         }
     }
 
-    if ((moduleOn[moduleDelay] || moduleOn[moduleReverb]) && tail > 0)
-    {
-        if (moduleOn[moduleDelay])
-            delay.process (send.data(), out, numRendered, 0, numSamples);
-        if (moduleOn[moduleReverb])
-            reverb.process (send.data(), out, numRendered, 0, numSamples, scratchBuffers[0].data(),
-                            scratchBuffers[1].data());
-    }
+    renderSends (numRendered, numSamples);
 
     elapsed += numSamples;
 
@@ -371,6 +406,63 @@ void EngineVoice::renderChunk (float* const* out, const float* const* in, int nu
         tail = std::max<juce::int64> (0, tail - numSamples);
         progress.exchange (0.0f);
     }
+
+    // A send the gesture feeds rings for the gesture's tail; one that an earlier gesture fed and
+    // this one does not rings out what it had left at the restart.
+    delayRingOut = moduleOn[moduleDelay] ? tail : std::max<juce::int64> (0, delayRingOut - numSamples);
+    reverbRingOut = moduleOn[moduleReverb] ? tail : std::max<juce::int64> (0, reverbRingOut - numSamples);
+}
+
+void EngineVoice::renderSends (int numRendered, int numSamples) noexcept
+{
+    // A send the gesture feeds runs while its tail lasts; one it does not feed runs on silence
+    // while an earlier gesture's echoes or reverberation still ring.
+    const auto feedsSends = (moduleOn[moduleDelay] || moduleOn[moduleReverb]) && tail > 0;
+    const auto runDelay = (feedsSends && moduleOn[moduleDelay]) || delayRingOut > 0;
+    const auto runReverb = (feedsSends && moduleOn[moduleReverb]) || reverbRingOut > 0;
+
+    if (! runDelay && ! runReverb)
+        return;
+
+    std::array<float*, 2> tailOut { tailBuffers[0].data(), tailBuffers[1].data() };
+
+    for (int c = 0; c < numRendered; ++c)
+        std::fill (tailOut[(size_t) c], tailOut[(size_t) c] + numSamples, 0.0f);
+
+    const std::array<const float*, 2> send { sendBuffers[0].data(), sendBuffers[1].data() };
+    const std::array<const float*, 2> silence { silentSend.data(), silentSend.data() };
+
+    if (runDelay)
+        delay.process (moduleOn[moduleDelay] ? send.data() : silence.data(), tailOut.data(), numRendered, 0,
+                       numSamples);
+
+    if (runReverb)
+        reverb.process (moduleOn[moduleReverb] ? send.data() : silence.data(), tailOut.data(), numRendered, 0,
+                        numSamples, scratchBuffers[0].data(), scratchBuffers[1].data());
+
+    // Echoes and reverberation can still be loud when the tail time runs out: fade them over its
+    // last moments instead of stopping them dead with a click.
+    juce::int64 remaining = 0;
+    if (runDelay)
+        remaining = std::max (remaining, feedsSends && moduleOn[moduleDelay] ? tail : delayRingOut);
+    if (runReverb)
+        remaining = std::max (remaining, feedsSends && moduleOn[moduleReverb] ? tail : reverbRingOut);
+
+    const auto fadeLength = std::max<juce::int64> (1, (juce::int64) (kTailFadeSeconds * sampleRate));
+
+    if (remaining < fadeLength + numSamples)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto gain = (float) std::clamp ((double) (remaining - i) / (double) fadeLength, 0.0, 1.0);
+
+            for (int c = 0; c < numRendered; ++c)
+                tailOut[(size_t) c][i] *= gain;
+        }
+    }
+
+    tailSamples = numSamples;
+    tailChannels = numRendered;
 }
 
 //==============================================================================
@@ -407,17 +499,6 @@ void EngineVoice::updateSliceSettings() noexcept
     slicePlayer.reverse = isOn (snapshot[gv::stutterReverse]);
 }
 
-// The modules below pass the signal through unchanged so far, so they keep their construction
-// settings; each block derives its module's settings once the module processes.
-void EngineVoice::updateDivideSettings() noexcept {}
-void EngineVoice::updateTapeSettings() noexcept {}
-void EngineVoice::updateGateSettings() noexcept {}
-void EngineVoice::updatePitchSettings() noexcept {}
-void EngineVoice::updateFilterSettings() noexcept {}
-void EngineVoice::updateFlangerSettings() noexcept {}
-void EngineVoice::updateDriveSettings() noexcept {}
-void EngineVoice::updateRingModulatorSettings() noexcept {}
-void EngineVoice::updateCrushSettings() noexcept {}
-void EngineVoice::updateDestroySettings() noexcept {}
-void EngineVoice::updateDelaySettings() noexcept {}
-void EngineVoice::updateReverbSettings() noexcept {}
+// The settings of the other modules are derived beside their kind: EngineVoiceTimeSettings.cpp
+// (divide, tape stop, gate, pitch), EngineVoiceToneSettings.cpp (filter, flanger, drive, ring
+// modulator, crusher, destroy crusher) and EngineVoiceSendSettings.cpp (delay, reverb).

@@ -37,8 +37,12 @@ class EngineVoice
 public:
     /** Length of the delay and reverb tail after the voice fell silent. */
     static constexpr double kTailSeconds = 4.0;
+    /** The last part of the tail over which the delay and reverb fade to silence. */
+    static constexpr double kTailFadeSeconds = 0.05;
     static constexpr double kCaptureSeconds = 12.0;
     static constexpr float kSilentLevel = 0.0001f;
+    /** The destroy crusher joins the chain above this destroy factor. */
+    static constexpr float kDestroyThreshold = 0.005f;
 
     /** The modules a gesture can switch on, in the order of the voice's flags. */
     enum Module : int
@@ -102,8 +106,22 @@ public:
 
     /** Renders numSamples samples from startSample on: runs the chain on the dry input in, fades
         the result into out (out = out * cos + voice * sin over the level) and adds the delay and
-        reverb. Channels beyond 2 are left alone. in is only read. */
+        reverb. Channels beyond 2 are left alone. in is only read. For a voice that renders alone;
+        two voices sharing an output use renderBlend and addTail. */
     void render (float* const* out, const float* const* in, int numChannels, int startSample, int numSamples) noexcept;
+
+    /** As render, but keeps the delay and reverb output in the voice's own tail buffer instead of
+        adding it to out, so that the other voice's fade, which scales out, cannot scale the tail.
+        numSamples is at most getMaxBlockSize(); a longer call is rendered as by render. */
+    void renderBlend (float* const* out, const float* const* in, int numChannels, int startSample,
+                      int numSamples) noexcept;
+
+    /** Adds the tail kept by the last renderBlend into out from startSample on (at most the
+        samples and channels it rendered), once: a second call adds nothing. */
+    void addTail (float* const* out, int numChannels, int startSample, int numSamples) noexcept;
+
+    /** The largest sub-block renderBlend takes: the prepared block size. */
+    int getMaxBlockSize() const noexcept { return maxBlockSize; }
 
     /** Derives every module's settings and the volume from the gesture's values, the macros and
         the motion at a progress (0..1). Once per sub-block. */
@@ -144,12 +162,27 @@ public:
     const DividePlayer& getDividePlayer() const noexcept { return dividePlayer; }
     const PitchShifter& getPitchShifter() const noexcept { return pitchShifter; }
     const TapeStop& getTapeStop() const noexcept { return tapeStop; }
+    const VoiceFilter& getFilter() const noexcept { return filter; }
+    const Flanger& getFlanger() const noexcept { return flanger; }
+    const DriveShaper& getDrive() const noexcept { return drive; }
+    const RingModulator& getRingModulator() const noexcept { return ringModulator; }
+    const BitCrusher& getCrusher() const noexcept { return crusher; }
+    const BitCrusher& getDestroyCrusher() const noexcept { return destroyCrusher; }
+    const PingPongDelay& getDelay() const noexcept { return delay; }
+    const ReverbSend& getReverb() const noexcept { return reverb; }
+    /** Samples the delay and the reverb still ring out (0 when they are silent). */
+    juce::int64 getDelayRingOut() const noexcept { return delayRingOut; }
+    juce::int64 getReverbRingOut() const noexcept { return reverbRingOut; }
 
 private:
     using WorkBuffers = std::array<std::vector<float>, 2>;
 
-    /** One sub-block of at most the prepared block size; out and in start at its first sample. */
+    /** One sub-block of at most the prepared block size; out and in start at its first sample.
+        The delay and reverb output is left in the tail buffers. */
     void renderChunk (float* const* out, const float* const* in, int numRendered, int numSamples) noexcept;
+
+    /** Runs the delay and reverb over one sub-block into the tail buffers (zeroed first). */
+    void renderSends (int numRendered, int numSamples) noexcept;
 
     // One settings block per module, in the order updateModulation runs them.
     void updateSliceSettings() noexcept;
@@ -205,7 +238,20 @@ private:
     juce::int64 tail = 0;
     juce::int64 tailLength = 0;
 
+    // Samples each send still rings out, whatever the current gesture's flags: a restart with the
+    // delay or reverb off keeps running the one still ringing, fed with silence, instead of
+    // cutting its tail dead. While the current gesture feeds a send, its count follows the tail.
+    juce::int64 delayRingOut = 0;
+    juce::int64 reverbRingOut = 0;
+
     WorkBuffers voiceBuffers;
     WorkBuffers sendBuffers;
     WorkBuffers scratchBuffers;
+    /** The delay and reverb output of the last sub-block, added after both voices have faded. */
+    WorkBuffers tailBuffers;
+    /** Samples and channels the tail buffers hold for addTail (0 once added). */
+    int tailSamples = 0;
+    int tailChannels = 0;
+    /** One block of zeros: the send of a ringing module that the current gesture does not feed. */
+    std::vector<float> silentSend;
 };

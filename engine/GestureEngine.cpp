@@ -434,8 +434,20 @@ void GestureEngine::renderBetweenActions (const Action* actions, int numActions,
 
         if (end > pos)
         {
-            for (auto& voice : voices)
-                voice.render (output, input, numChannels, pos, end - pos);
+            // Each voice's fade scales what the output holds, so the delay and reverb tails are
+            // added only after both voices have faded: the other voice's fade cannot erase them.
+            const auto piece = voices[0].getMaxBlockSize() > 0 ? voices[0].getMaxBlockSize() : end - pos;
+
+            for (auto done = pos; done < end; done += piece)
+            {
+                const auto n = std::min (piece, end - done);
+
+                for (auto& voice : voices)
+                    voice.renderBlend (output, input, numChannels, done, n);
+
+                for (auto& voice : voices)
+                    voice.addTail (output, numChannels, done, n);
+            }
 
             if (stopCountdown >= 0)
                 stopCountdown -= end - pos;

@@ -34,7 +34,8 @@ int truncateChoice (float storedChoice) noexcept
 
 double amount (float amountPercent, float movement) noexcept
 {
-    return std::clamp ((double) amountPercent * kPercent * (double) movement, 0.0, 1.0);
+    const auto scaled = (double) amountPercent * kPercent * (double) movement;
+    return scaled >= 0.0 ? std::min (scaled, 1.0) : 0.0; // NaN reads as no motion
 }
 
 double randomLevel (juce::uint32 n, juce::uint32 seed) noexcept

@@ -10,6 +10,9 @@ class BitCrusher
 public:
     static constexpr float kMinBits = 1.0f;
     static constexpr float kMaxBits = 16.0f;
+    static constexpr int kMinHold = 1;
+    /** Longest hold, samples: the crush rate's upper end (the destroy macro reaches 21). */
+    static constexpr int kMaxHold = 50;
 
     /** Stores the channel count (1..2) and clears. Allocates nothing. */
     void prepare (int channels) noexcept;
@@ -17,10 +20,13 @@ public:
     /** Countdown and held values 0. */
     void clear() noexcept;
 
-    /** bits 1..16 (need not be whole), hold in samples (at least 1), mix 0..1; once per sub-block. */
+    /** bits 1..16 (need not be whole; 2^(bits - 1) levels each side of zero), hold in samples
+        (truncated, 1..kMaxHold), mix 0..1; each clamped, a value that is not a number taken as
+        the lowest of its range. Once per sub-block. */
     void configure (float bits, float hold, float mix) noexcept;
 
-    /** Crushes numSamples samples from startSample on, in place. */
+    /** Crushes numSamples samples from startSample on, in place: a new quantised value every hold
+        samples (the countdown runs on across calls), held in between. */
     void process (float* const* buffers, int numChannels, int startSample, int numSamples) noexcept;
 
     float getLevels() const noexcept { return levels; }

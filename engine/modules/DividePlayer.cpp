@@ -2,12 +2,16 @@
 
 #include "engine/InputHistory.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
 constexpr double kDefaultSampleRate = 44100.0;
 constexpr double kMsToSeconds = 0.001;
+constexpr double kHalfPi = juce::MathConstants<double>::halfPi;
 } // namespace
 
 void DividePlayer::prepare (double newSampleRate, int newChannels, int newCapacity)
@@ -19,13 +23,22 @@ void DividePlayer::prepare (double newSampleRate, int newChannels, int newCapaci
     active = false;
     readPosition = 0.0;
     length = 0;
+    crossfade = 0;
 }
 
 void DividePlayer::reset() noexcept
 {
     active = false;
     length = 0;
+    crossfade = 0;
     readPosition = 0.0;
+}
+
+int DividePlayer::smoothingFrames (float smoothingMs) const noexcept
+{
+    // A smoothing time that is not a number takes the shortest crossfade.
+    const auto ms = smoothingMs >= kMinSmoothingMs ? std::min (smoothingMs, kMaxSmoothingMs) : kMinSmoothingMs;
+    return (int) ((double) ms * kMsToSeconds * sampleRate);
 }
 
 void DividePlayer::capture (const InputHistory& history, int captureLength, float smoothingMs, double newRate) noexcept
@@ -42,11 +55,9 @@ void DividePlayer::capture (const InputHistory& history, int captureLength, floa
         return;
 
     const auto frames = std::clamp (captureLength, std::min (available, kMinCapture), available);
-    const auto smoothingFrames =
-        (int) ((double) std::clamp (smoothingMs, kMinSmoothingMs, kMaxSmoothingMs) * kMsToSeconds * sampleRate);
 
     length = frames;
-    crossfade = std::min (frames / 4, smoothingFrames);
+    crossfade = std::min (frames / kCrossfadeDivisor, smoothingFrames (smoothingMs));
 
     const auto first = total - (juce::uint64) frames;
 
@@ -65,10 +76,65 @@ void DividePlayer::capture (const InputHistory& history, int captureLength, floa
 
 void DividePlayer::setRate (double newRate) noexcept
 {
-    rate = std::clamp (newRate, kMinRate, kMaxRate);
+    rate = newRate >= kMinRate ? std::min (newRate, kMaxRate) : kMinRate;
 }
 
-void DividePlayer::render (float* const*, int, int, int) noexcept
+void DividePlayer::setSmoothing (float smoothingMs) noexcept
 {
-    // The replay of the capture is not built yet: the signal passes unchanged.
+    if (length > 0)
+        crossfade = std::min (length / kCrossfadeDivisor, smoothingFrames (smoothingMs));
+}
+
+float DividePlayer::readFrame (const float* buffer, double position) const noexcept
+{
+    const auto i = std::clamp ((int) position, 0, length - 1);
+    const auto f = (float) (position - (double) i);
+    return (1.0f - f) * buffer[i] + f * buffer[std::min (i + 1, length - 1)];
+}
+
+void DividePlayer::render (float* const* signal, int numChannels, int startSample, int numSamples) noexcept
+{
+    if (! active || length <= 0 || signal == nullptr)
+        return;
+
+    const auto end = (double) length;
+    // The wrap zone is the last X frames; after the first pass the loop cycles over frames
+    // X..L-1, so it repeats every L - X frames (at least 1, since X <= L / 4).
+    const auto fadeStart = (double) (length - crossfade);
+    const auto cycle = fadeStart;
+
+    for (int i = startSample; i < startSample + numSamples; ++i)
+    {
+        if (crossfade > 0 && readPosition >= fadeStart)
+        {
+            // Equal power from the capture's end into its head.
+            const auto offset = readPosition - fadeStart;
+            const auto angle = offset / (double) crossfade * kHalfPi;
+            const auto tailGain = (float) std::cos (angle);
+            const auto headGain = (float) std::sin (angle);
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto* buffer = buffers[(size_t) std::min (c, channels - 1)].data();
+                signal[c][i] = tailGain * readFrame (buffer, readPosition) + headGain * readFrame (buffer, offset);
+            }
+        }
+        else
+        {
+            for (int c = 0; c < numChannels; ++c)
+                signal[c][i] = readFrame (buffers[(size_t) std::min (c, channels - 1)].data(), readPosition);
+        }
+
+        readPosition += rate;
+
+        // Subtracting the cycle once is not enough when the rate exceeds it (a capture of a few
+        // frames at a high rate): the remainder keeps the position inside the loop in fixed time.
+        if (readPosition >= end)
+        {
+            readPosition = (double) crossfade + std::fmod (readPosition - end, cycle);
+
+            if (! (readPosition < end))
+                readPosition = (double) crossfade;
+        }
+    }
 }

@@ -19,6 +19,8 @@ public:
     /** Read rate range, in capture frames per output sample. */
     static constexpr double kMinRate = 0.2;
     static constexpr double kMaxRate = 4.0;
+    /** The wrap crossfade is at most this fraction of the capture (length / 4). */
+    static constexpr int kCrossfadeDivisor = 4;
 
     /** Sizes the capture buffers (the only allocation) and makes the player inactive. */
     void prepare (double sampleRate, int channels, int capacity);
@@ -26,17 +28,26 @@ public:
     /** Inactive; length and read position 0. */
     void reset() noexcept;
 
-    /** Copies the newest captureLength samples of the history (fewer when it holds fewer) and
-        starts playing them at rate (clamped to 0.2..4) with a crossfade of smoothingMs (1..80 ms). */
+    /** Copies the newest captureLength samples of the history (fewer when it holds fewer, and at
+        least 64 when it holds that many) and starts playing them from their first frame at rate
+        (clamped to 0.2..4) with a wrap crossfade of smoothingMs (1..80 ms, at most a quarter of the
+        capture). Does nothing when the history is empty. */
     void capture (const InputHistory& history, int captureLength, float smoothingMs, double rate) noexcept;
 
     /** Inactive; the capture is kept. */
     void stop() noexcept { active = false; }
 
-    /** Read rate in capture frames per output sample, clamped to 0.2..4. */
+    /** Read rate in capture frames per output sample, clamped to 0.2..4 (a value that is not a
+        number counts as 0.2). Takes effect at the next sample. */
     void setRate (double newRate) noexcept;
 
-    /** Replaces numSamples samples of the voice signal from startSample on. */
+    /** Wrap crossfade from a smoothing time in ms (clamped to 1..80), at most a quarter of the
+        capture; nothing while no capture is held. */
+    void setSmoothing (float smoothingMs) noexcept;
+
+    /** Replaces numSamples samples of the voice signal from startSample on with the capture read
+        at the rate (linear interpolation); leaves the signal alone while inactive. Channels past
+        the capture's take its last channel. */
     void render (float* const* buffers, int numChannels, int startSample, int numSamples) noexcept;
 
     bool isActive() const noexcept { return active; }
@@ -44,8 +55,13 @@ public:
     int getCrossfade() const noexcept { return crossfade; }
     double getRate() const noexcept { return rate; }
     double getReadPosition() const noexcept { return readPosition; }
+    int getCapacity() const noexcept { return capacity; }
+    int getNumChannels() const noexcept { return channels; }
 
 private:
+    int smoothingFrames (float smoothingMs) const noexcept;
+    float readFrame (const float* buffer, double position) const noexcept;
+
     std::vector<std::vector<float>> buffers;
     double sampleRate = 44100.0;
     int capacity = 0;

@@ -1,14 +1,24 @@
 #include "engine/modules/PitchShifter.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kPi = juce::MathConstants<double>::pi;
+/** Keeps the window normalisation finite where both windows touch 0. */
+constexpr double kWindowSumFloor = 0.000001;
+} // namespace
 
 void PitchShifter::prepare (double newSampleRate, int newChannels)
 {
     sampleRate = newSampleRate;
-    channels = std::min (newChannels, 2);
+    channels = std::clamp (newChannels, 0, 2);
     window = std::max (kMinWindow, (int) (kWindowSeconds * sampleRate));
     lineLength = 2 * window + kLineMargin;
-    lines.assign ((size_t) std::max (channels, 0), std::vector<float> ((size_t) lineLength, 0.0f));
+    lines.assign ((size_t) channels, std::vector<float> ((size_t) lineLength, 0.0f));
     clear();
 }
 
@@ -22,7 +32,76 @@ void PitchShifter::clear() noexcept
     ratio = 1.0;
 }
 
-void PitchShifter::process (float* const*, int, int, int) noexcept
+double PitchShifter::ratioOfSemitones (double semitones) noexcept
 {
-    // The read heads are not built yet: the signal passes unchanged.
+    const auto shift = semitones >= -kMaxShiftSemitones ? std::min (semitones, kMaxShiftSemitones)
+                                                        : (semitones < 0.0 ? -kMaxShiftSemitones : 0.0);
+    return std::exp2 (shift / kSemitonesPerOctave);
+}
+
+float PitchShifter::tap (const std::vector<float>& line, double frames) const noexcept
+{
+    // frames is within 0..window, so one wrap brings the read position into the line.
+    auto position = (double) writePosition - frames;
+
+    if (position < 0.0)
+        position += (double) lineLength;
+
+    const auto whole = std::min ((int) position, lineLength - 1);
+    const auto fraction = (float) (position - (double) whole);
+    const auto next = whole + 1 < lineLength ? whole + 1 : 0;
+    return line[(size_t) whole] + fraction * (line[(size_t) next] - line[(size_t) whole]);
+}
+
+void PitchShifter::process (float* const* buffers, int numChannels, int startSample, int numSamples) noexcept
+{
+    const auto numLines = std::min ({ channels, numChannels, (int) lines.size() });
+
+    if (buffers == nullptr || numLines <= 0 || lineLength <= 0)
+        return;
+
+    // Settings are clamped once per call, so the heads never move more than a few frames per
+    // sample and every step below costs the same whatever the settings.
+    const auto target =
+        targetRatio >= kMinRatio ? std::min (targetRatio, kMaxRatio) : (targetRatio < kMinRatio ? kMinRatio : 1.0);
+    const auto glide = glideCoefficient >= 0.0 ? std::min (glideCoefficient, 1.0) : 1.0;
+    const auto span = (double) window;
+    const auto halfWindow = (double) (window / 2);
+
+    if (! std::isfinite (ratio))
+        ratio = 1.0;
+
+    for (int i = startSample; i < startSample + numSamples; ++i)
+    {
+        ratio += (target - ratio) * glide;
+
+        for (int c = 0; c < numLines; ++c)
+            lines[(size_t) c][(size_t) writePosition] = buffers[c][i];
+
+        // The remainder, not repeated adding or subtracting, keeps the head in the window in fixed time.
+        delay = std::fmod (delay + 1.0 - ratio, span);
+
+        if (delay < 0.0)
+            delay += span;
+
+        if (! (delay < span) || ! (delay >= 0.0))
+            delay = 0.0;
+
+        auto delay2 = delay + halfWindow;
+
+        if (delay2 >= span)
+            delay2 -= span;
+
+        const auto w1 = std::sin (kPi * delay / span);
+        const auto w2 = std::sin (kPi * delay2 / span);
+        const auto norm = 1.0 / (w1 + w2 + kWindowSumFloor);
+
+        for (int c = 0; c < numLines; ++c)
+        {
+            const auto& line = lines[(size_t) c];
+            buffers[c][i] = (float) (((double) tap (line, delay) * w1 + (double) tap (line, delay2) * w2) * norm);
+        }
+
+        writePosition = writePosition + 1 < lineLength ? writePosition + 1 : 0;
+    }
 }

@@ -12,6 +12,13 @@ public:
     static constexpr int kMinWindow = 256;
     /** Frames of the line beyond two windows, so the interpolating taps never wrap onto the writer. */
     static constexpr int kLineMargin = 64;
+    /** The largest shift either way, in semitones: the pitch setting (+-24) plus the motion's
+        (+-12). Ratios beyond it are clamped, so a head moves at most 7 frames per sample. */
+    static constexpr double kMaxShiftSemitones = 36.0;
+    static constexpr double kSemitonesPerOctave = 12.0;
+    /** 2^(-36/12) and 2^(36/12): the ratios of the largest shifts. */
+    static constexpr double kMinRatio = 0.125;
+    static constexpr double kMaxRatio = 8.0;
 
     /** Sizes the delay lines (the only allocation), then clears. */
     void prepare (double sampleRate, int channels);
@@ -22,19 +29,30 @@ public:
     /** Current ratio back to 1, so a new gesture does not glide from an older pitch. */
     void resetRatio() noexcept { ratio = 1.0; }
 
-    /** Transposes numSamples samples from startSample on, in place. */
+    /** Transposes numSamples samples from startSample on, in place, for the channels it was
+        prepared with (others are left alone). The target ratio is taken within 2^(+-36/12) and
+        the glide coefficient within 0..1; a value that is not a number counts as 1. */
     void process (float* const* buffers, int numChannels, int startSample, int numSamples) noexcept;
+
+    /** The frequency ratio of a shift in semitones, clamped to +-36 (a value that is not a
+        number is no shift). */
+    static double ratioOfSemitones (double semitones) noexcept;
 
     int getWindow() const noexcept { return window; }
     int getLineLength() const noexcept { return lineLength; }
+    int getNumChannels() const noexcept { return channels; }
     double getRatio() const noexcept { return ratio; }
+    /** Position of the first head inside the window, 0 <= delay < window. */
+    double getDelay() const noexcept { return delay; }
 
     /** Frequency ratio the current ratio glides to. */
     double targetRatio = 1.0;
-    /** One-pole coefficient of the glide, per sample. */
+    /** One-pole coefficient of the glide, per sample, 0..1 (1 jumps at once). */
     double glideCoefficient = 1.0;
 
 private:
+    float tap (const std::vector<float>& line, double frames) const noexcept;
+
     double sampleRate = 48000.0;
     int channels = 2;
     int window = 1680;

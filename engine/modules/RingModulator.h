@@ -12,13 +12,16 @@ public:
     /** Carrier phase 0. */
     void clear() noexcept { phase = 0.0; }
 
-    /** Modulates numSamples samples from startSample on, in place. */
+    /** Modulates numSamples samples from startSample on, in place. An increment outside 0..pi
+        (the Nyquist rate) is clamped, and a mix outside 0..1 too. */
     void process (float* const* buffers, int numChannels, int startSample, int numSamples) noexcept;
 
+    /** Carrier phase, radians 0..2 pi. */
     double getPhase() const noexcept { return phase; }
 
     /** Carrier phase step, radians per sample. */
     double phaseIncrement = 0.0;
+    /** 0..1. */
     float mix = 0.6f;
 
 private:

@@ -9,6 +9,13 @@ class TapeStop
 {
 public:
     static constexpr double kLineSeconds = 8.0;
+    /** Range of the speed curve's exponent ("tape.curve" 0..100). */
+    static constexpr double kMinExponent = 1.0;
+    static constexpr double kMaxExponent = 4.0;
+    /** Gain follows the speed to this power, so the sound fades as the tape slows. */
+    static constexpr double kGainPower = 0.4;
+    /** The read head plays only while it is less than the line length minus this behind the writer. */
+    static constexpr double kReadMargin = 2.0;
 
     /** Sizes the lines to 8 seconds (the only allocation), then clears. */
     void prepare (double sampleRate, int channels);
@@ -20,9 +27,15 @@ public:
     void rewindReadHead() noexcept { readPosition = writePosition; }
 
     /** Slows numSamples samples from startSample on, in place; progress is the gesture's progress
-        at startSample and progressStep its increase per sample (1 / the gesture's length). */
+        at startSample and progressStep its increase per sample (1 / the gesture's length). At
+        progress p the head reads at speed 1 - p^exponent with gain speed^0.4; once it falls more
+        than the line behind the writer the output is silent. Channels beyond the prepared ones are
+        left alone. */
     void process (float* const* buffers, int numChannels, int startSample, int numSamples, double progress,
                   double progressStep) noexcept;
+
+    /** The read speed at a progress (clamped to 0..1) for an exponent (clamped to 1..4). */
+    static double speedAt (double progress, double exponent) noexcept;
 
     int getLineLength() const noexcept { return lineLength; }
     double getWritePosition() const noexcept { return writePosition; }

@@ -15,6 +15,16 @@ public:
         bandPass = 2 ///< any other value too
     };
 
+    /** Lowest cutoff the filter runs at, Hz. */
+    static constexpr float kMinCutoffHz = 20.0f;
+    /** Highest cutoff as a fraction of the sample rate, safely below Nyquist. */
+    static constexpr double kMaxCutoffRatio = 0.45;
+    /** Damping at resonance 0 and its reduction at resonance 1 (k = 2 - 1.9 x resonance). */
+    static constexpr double kMaxDamping = 2.0;
+    static constexpr double kDampingRange = 1.9;
+    /** Share of the way to the target cutoff that the smoothed cutoff moves per sample. */
+    static constexpr float kCutoffGlidePerSample = 0.002f;
+
     /** Stores the sample rate and the channel count (1..2) and clears. Allocates nothing. */
     void prepare (double sampleRate, int channels) noexcept;
 
@@ -22,10 +32,14 @@ public:
     void clear() noexcept;
 
     /** Filters numSamples samples from startSample on, in place; progress is the gesture's progress
-        at startSample and progressStep its increase per sample (1 / the gesture's length). */
+        at startSample and progressStep its increase per sample (1 / the gesture's length). The
+        swept cutoff is held to kMinCutoffHz..kMaxCutoffRatio x the sample rate and a resonance
+        outside 0..1 is clamped, so no setting can make the filter unstable; a setting that is not
+        a number acts as the lowest value of its range. */
     void process (float* const* buffers, int numChannels, int startSample, int numSamples, double progress,
                   double progressStep) noexcept;
 
+    /** The cutoff the last sample ran at, Hz; negative while unset. */
     float getSmoothedCutoff() const noexcept { return smoothedCutoff; }
 
     int type = lowPass;
