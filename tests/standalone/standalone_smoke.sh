@@ -151,8 +151,14 @@ echo "window \"$window_name\" is open"
 kill -0 "$program_pid" 2>/dev/null || fail "the standalone died right after opening its window"
 run_helper close "$window_name" || fail "could not send WM_DELETE_WINDOW to \"$window_name\""
 
+# A window that has only just been mapped may not handle the close yet on a loaded machine, so the
+# request is repeated every second while the program still runs (a repeat after quitting began is
+# harmless: the window is gone or ignores it).
 for (( tenth = 0; tenth < exit_wait_tenths; ++tenth )); do
     kill -0 "$program_pid" 2>/dev/null || break
+    if (( tenth > 0 && tenth % 10 == 0 )); then
+        run_helper close "$window_name" 2>/dev/null || true
+    fi
     sleep 0.1
 done
 
