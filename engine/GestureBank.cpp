@@ -229,7 +229,9 @@ GestureBank::~GestureBank()
 //==================================================================================================
 void GestureBank::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (suppressListener.load())
+    // While the tree is being replaced, the incoming parameter values belong to the new state,
+    // not to the slot of the old selection; the reload at the end reads them from the new tree.
+    if (suppressListener.load() || stateReplacements.load() > 0)
         return;
 
     for (int i = 0; i < kNumGestureValues; ++i)
@@ -254,7 +256,8 @@ void GestureBank::writePendingEditToTree()
     const juce::ScopedLock lock (treeLock);
     const auto slot = dirtySlot.exchange (kNoSlot);
 
-    if (slot >= 0)
+    // An edit that slipped in while the tree is being replaced names a slot of the old state.
+    if (slot >= 0 && ! isReplacingState())
         writeSlotToTree (slot);
 }
 
@@ -272,6 +275,10 @@ void GestureBank::flushPendingEdit()
 
 void GestureBank::writePendingEditInto (juce::ValueTree& stateCopy) const
 {
+    // During a replacement the slots still hold the old state; the tree alone is current.
+    if (isReplacingState())
+        return;
+
     auto gestures = stateCopy.getChildWithName (gesturesId);
 
     if (! gestures.isValid())
@@ -291,6 +298,9 @@ void GestureBank::writePendingEditInto (juce::ValueTree& stateCopy) const
 //==================================================================================================
 juce::ValueTree GestureBank::getGesturesTree() const
 {
+    // The root may be replaced by a restore on another thread; its handle is taken under the
+    // lock, after which the returned subtree is this caller's own reference.
+    const juce::ScopedLock lock (treeLock);
     return parameters.state.getChildWithName (gesturesId);
 }
 
@@ -390,13 +400,30 @@ void GestureBank::reloadFromTree()
         // An edit still pending belongs to the state that was just replaced.
         dirtySlot.store (kNoSlot);
         ensureGestureTree();
+        readSlotsAndSelectionFromTree();
     }
-
-    readSlotsAndSelectionFromTree();
 
     // Outside the tree lock: telling the host of parameter changes may call into the host, which
     // may at the same time be waiting for that lock in a state save.
     loadGestureIntoParameters (selectedGesture.load());
+}
+
+void GestureBank::beginStateReplacement()
+{
+    stateReplacements.fetch_add (1);
+    dirtySlot.store (kNoSlot);
+}
+
+void GestureBank::endStateReplacement()
+{
+    reloadFromTree();
+
+    // Never below zero, so an unmatched end cannot hide a later replacement.
+    auto current = stateReplacements.load();
+
+    while (current > 0 && ! stateReplacements.compare_exchange_weak (current, current - 1))
+    {
+    }
 }
 
 void GestureBank::writeSlotToTree (int slot)
@@ -568,6 +595,7 @@ void GestureBank::pasteBank (int bank)
 //==================================================================================================
 int GestureBank::getGenerateLocks() const
 {
+    const juce::ScopedLock lock (treeLock);
     return readMask (parameters.state.getProperty (generateLocksId));
 }
 
@@ -594,6 +622,7 @@ int GestureBank::getPadKey (int pad) const
 {
     const auto p = clampPad (pad);
     const auto fallback = static_cast<int> (kDefaultPadKeys[p]);
+    const juce::ScopedLock lock (treeLock);
     const auto stored = parameters.state.getProperty (juce::Identifier (kPadKeyPrefix + juce::String (p)));
     return readClampedInt (stored, fallback, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 }

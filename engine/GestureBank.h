@@ -64,7 +64,8 @@ extern const std::array<ModuleGroup, kNumModuleGroups> moduleGroups;
     the generator and its lock bits, and answers the editor's questions about a pad.
 
     Threads: everything on the message thread, except parameterChanged (any thread; it touches
-    only atomics), getValue (any thread), and flushPendingEdit / writePendingEditInto (see there).
+    only atomics), getValue (any thread), flushPendingEdit / writePendingEditInto,
+    beginStateReplacement and notifyHostOfAllParameters (see there).
     The audio thread reads slots, selectedGesture and activeBank directly. Every write this class
     makes to the state tree happens while it holds getTreeLock(), which the audio thread never
     takes.
@@ -96,10 +97,29 @@ public:
         every edit made before it, either from the tree or from here. */
     void writePendingEditInto (juce::ValueTree& stateCopy) const;
 
-    /** The lock under which every write this class makes to the state tree happens. A state save
-        on another thread holds it while it copies the tree and applies writePendingEditInto.
-        Never taken on the audio thread, and never held while the host is told of a parameter. */
+    /** The lock under which every write this class makes to the state tree happens, and under
+        which it reads the tree's root. A state save on another thread holds it while it copies the
+        tree and applies writePendingEditInto; a state replacement holds it around the framework's
+        replace. Never taken on the audio thread. The only time it is held while the host is told
+        of parameters is that replace, where the framework holds its own state lock too; this lock
+        is always taken before the framework's, never after. */
     juce::CriticalSection& getTreeLock() noexcept { return treeLock; }
+
+    /** Starts replacing the whole state tree (host restore, undo, redo, preset load): from now
+        on parameter changes no longer reach any slot, and the pending edit, which belongs to the
+        state being replaced, is dropped, so nothing of the old state is written into the new tree
+        or into a saved copy of it. Call it while holding getTreeLock(), right before the tree is
+        replaced. Replacements may overlap (a restore from another thread waits for its message-
+        thread step); the mode lasts until each of them has ended. Any thread. */
+    void beginStateReplacement();
+
+    /** Ends one state replacement: reloads the slots and the selection from the new tree
+        (reloadFromTree), then leaves the mode unless another replacement is still under way.
+        Message thread. */
+    void endStateReplacement();
+
+    /** True while a state replacement is under way. Any thread. */
+    bool isReplacingState() const noexcept { return stateReplacements.load() > 0; }
 
     /** Repairs the tree, reads all 64 slots and the selection from it (values clamped to their
         parameter ranges) and loads the selected gesture into the parameters; the active bank is
@@ -107,7 +127,8 @@ public:
     void reloadFromTree();
 
     /** Re-announces the current value of every ranged parameter to the host (after a state
-        restore). Message thread. */
+        restore). Message thread, or the host's thread during a state restore (the bank is then
+        in its state-replacement mode, so the announcements edit no slot). */
     void notifyHostOfAllParameters();
 
     /** Makes pad (clamped to 0..15) the edited gesture, stores it as "selectedGesture" and loads
@@ -221,6 +242,8 @@ private:
     std::array<juce::Identifier, kNumGestureValues> propertyIds;
     std::atomic<int> dirtySlot {-1};
     std::atomic<bool> suppressListener {false};
+    /** Number of state replacements under way (begun and not yet ended). */
+    std::atomic<int> stateReplacements {0};
     juce::ValueTree gestureClipboard;
     std::array<juce::ValueTree, kNumPads> bankClipboard;
     bool bankClipboardValid = false;

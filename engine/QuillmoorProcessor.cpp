@@ -2,8 +2,14 @@
 
 #include "engine/MidiMappingFile.h"
 #include "engine/Parameters.h"
+#include "engine/PresetManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -23,6 +29,149 @@ std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, const c
 bool isOn (const std::atomic<float>* raw) noexcept
 {
     return raw->load (std::memory_order_relaxed) > 0.5f;
+}
+
+//==================================================================================================
+// The state tree's names.
+const juce::Identifier stateTypeId { "ZembraState" };
+const juce::Identifier paramIdId { "id" };
+const juce::Identifier paramValueId { "value" };
+const juce::Identifier gesturesTypeId { "GESTURES" };
+const juce::Identifier uiActiveBankId { "uiActiveBank" };
+const juce::Identifier legacyActiveBankId { "activeBank" };
+constexpr const char* kPadKeyPrefix = "padKey";
+constexpr const char* kLegacyMappingPrefix = "macroCC";
+
+/** A mapping is a controller 0..127, 128 + a note 0..127, or -1 for none. */
+constexpr int kNoMapping = -1;
+constexpr int kLargestMapping = 128 + 127;
+
+/** Elements nest three deep in a real state (root, "GESTURES", "GESTURE"); anything much deeper
+    is damage, and parsing it recursively could exhaust the stack. */
+constexpr int kMaxStateNesting = 16;
+
+/** The framework's host block starts with a magic number and the text length, 4 bytes each. */
+constexpr int kHostBlockHeaderBytes = 8;
+
+/** A stored property as a finite number, or nothing when it is missing, or is not a finite
+    number ("nan" and "inf" text parse as such). */
+std::optional<double> finiteNumber (const juce::var& value)
+{
+    if (value.isVoid())
+        return std::nullopt;
+
+    const auto number = static_cast<double> (value);
+
+    if (! std::isfinite (number))
+        return std::nullopt;
+
+    return number;
+}
+
+/** An int property clamped to lo..hi, or the fallback when it is missing or not finite; read
+    through double, so that no stored number reaches an undefined conversion. */
+int readInt (const juce::var& value, int fallback, int lo, int hi)
+{
+    const auto number = finiteNumber (value);
+    return number ? static_cast<int> (juce::jlimit (static_cast<double> (lo), static_cast<double> (hi), *number))
+                  : fallback;
+}
+
+/** An old "macroCC" mapping, or none when it is missing or no valid mapping. */
+int readLegacyMapping (const juce::var& value)
+{
+    const auto number = finiteNumber (value);
+
+    if (! number || *number < kNoMapping || *number > kLargestMapping)
+        return kNoMapping;
+
+    return static_cast<int> (*number);
+}
+
+/** The bank a restored state asks for: "uiActiveBank", else the older "activeBank" of
+    "GESTURES", else 0; clamped to 0..3. */
+int readRestoredBank (const juce::ValueTree& state)
+{
+    constexpr auto widest = std::numeric_limits<int>::max();
+    auto bank = readInt (state.getProperty (uiActiveBankId), -1, -widest, widest);
+
+    if (bank < 0)
+        bank = readInt (state.getChildWithName (gesturesTypeId).getProperty (legacyActiveBankId), 0, -widest, widest);
+
+    return juce::jlimit (0, kNumBanks - 1, bank);
+}
+
+/** True when the XML text of a host block nests elements deeper than kMaxStateNesting; counts
+    opening and closing tags without parsing, so it is safe on any bytes. */
+bool nestsTooDeeply (const char* text, size_t numBytes)
+{
+    // Never below zero, so that stray closing tags cannot hide the opening tags after them.
+    int depth = 0;
+
+    for (size_t i = 0; i + 1 < numBytes; ++i)
+    {
+        if (text[i] == '<')
+        {
+            const auto next = text[i + 1];
+
+            if (next == '/')
+                depth = juce::jmax (0, depth - 1);
+            else if (next != '!' && next != '?')
+                ++depth;
+
+            if (depth > kMaxStateNesting)
+                return true;
+        }
+        else if (text[i] == '/' && text[i + 1] == '>')
+        {
+            depth = juce::jmax (0, depth - 1);
+        }
+    }
+
+    return false;
+}
+
+/** Removes text elements at every level; a value tree has nothing to hold them in. */
+void removeTextElements (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+
+    for (auto* child : element.getChildIterator())
+        removeTextElements (*child);
+}
+
+/** Keeps only the first of several properties of one name, at every level. A damaged document
+    can repeat an attribute; every reader sees the first, so only the first may be saved again. */
+void keepFirstOfEachProperty (juce::ValueTree& tree)
+{
+    const auto count = tree.getNumProperties();
+    bool repeated = false;
+
+    for (int i = 0; i < count && ! repeated; ++i)
+        for (int j = i + 1; j < count && ! repeated; ++j)
+            repeated = tree.getPropertyName (i) == tree.getPropertyName (j);
+
+    if (repeated)
+    {
+        std::vector<std::pair<juce::Identifier, juce::var>> firsts;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+
+            if (std::none_of (firsts.begin(), firsts.end(),
+                              [&name] (const auto& entry) { return entry.first == name; }))
+                firsts.emplace_back (name, tree.getProperty (name));
+        }
+
+        tree.removeAllProperties (nullptr);
+
+        for (const auto& [name, value] : firsts)
+            tree.setProperty (name, value, nullptr);
+    }
+
+    for (auto child : tree)
+        keepFirstOfEachProperty (child);
 }
 } // namespace
 
@@ -59,6 +208,8 @@ QuillmoorProcessor::QuillmoorProcessor()
 
 QuillmoorProcessor::~QuillmoorProcessor()
 {
+    // A state step still posted to the message thread must find the processor gone.
+    aliveToken.reset();
     handoverTimer.stopTimer();
     cancelPendingUpdate();
 
@@ -311,17 +462,35 @@ void QuillmoorProcessor::applySafetyLimiter (float* const* channels, int numChan
 }
 
 //==================================================================================================
+juce::ValueTree QuillmoorProcessor::copyCurrentState()
+{
+    // Every program write to the state tree holds the bank's tree lock, so while it is held here
+    // the copy is the only thing touching the tree; a gesture edit not yet written goes into the
+    // copy only, leaving the live tree to the message thread.
+    const juce::ScopedLock lock (gestureBank.getTreeLock());
+    auto copy = parameters.copyState();
+    gestureBank.writePendingEditInto (copy);
+    return copy;
+}
+
 void QuillmoorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // Hosts may save on any thread. Every program write to the state tree holds the bank's tree
-    // lock, so while it is held here the save is the only writer; a gesture edit not yet written
-    // goes into the saved copy only, leaving the live tree to the message thread.
+    // Hosts may save on any thread; the copy is taken under the tree lock.
+    gestureBank.flushPendingEdit();
+
     juce::ValueTree copy;
+    int bank = 0;
     {
         const juce::ScopedLock lock (gestureBank.getTreeLock());
-        copy = parameters.copyState();
-        gestureBank.writePendingEditInto (copy);
+        copy = copyCurrentState();
+
+        // A restore whose message-thread step has not run yet has already replaced the tree; its
+        // bank belongs with it.
+        const auto pending = pendingRestoredBank.load();
+        bank = pending != kKeepActiveBank ? pending : gestureBank.activeBank.load();
     }
+
+    copy.setProperty (uiActiveBankId, bank, nullptr);
 
     if (const auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
@@ -332,17 +501,176 @@ void QuillmoorProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto size = static_cast<size_t> (sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    if (sizeInBytes > kHostBlockHeaderBytes &&
+        nestsTooDeeply (static_cast<const char*> (data) + kHostBlockHeaderBytes, size - kHostBlockHeaderBytes))
         return;
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    // The gestures follow the restored tree; a restore from another thread is completed with the
-    // full state handling of MIDI learn and undo.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        gestureBank.reloadFromTree();
+    if (xml == nullptr || ! xml->hasTagName (stateTypeId.toString()))
+        return;
+
+    removeTextElements (*xml);
+    auto state = juce::ValueTree::fromXml (*xml);
+
+    if (! state.isValid())
+        return;
+
+    importLegacyMidiMappings (state);
+    const auto bank = readRestoredBank (state);
+    repairIncomingState (state);
+    replaceWholeState (state, bank, true);
+}
+
+void QuillmoorProcessor::importLegacyMidiMappings (const juce::ValueTree& state)
+{
+    // Mappings are per user now; an existing mapping file outranks what an old state carried.
+    if (PresetManager::getPresetsFolder().getChildFile ("midi-mappings.xml").existsAsFile())
+        return;
+
+    bool anyMapped = false;
+
+    for (int target = 0; target < MidiMapping::kNumTargets; ++target)
+    {
+        const auto mapping = readLegacyMapping (state.getProperty (kLegacyMappingPrefix + juce::String (target)));
+        midiMapping.targetMappings[static_cast<size_t> (target)].store (mapping);
+        anyMapped = anyMapped || mapping != kNoMapping;
+    }
+
+    // The handover timer writes the file on the message thread.
+    if (anyMapped)
+        midiMapping.mappingsDirty.store (true);
+}
+
+void QuillmoorProcessor::repairIncomingState (juce::ValueTree& state) const
+{
+    keepFirstOfEachProperty (state);
+
+    for (int pad = 0; pad < kNumPads; ++pad)
+        state.removeProperty (kPadKeyPrefix + juce::String (pad), nullptr);
+
+    // Every child of the root whose "id" names a parameter is what the framework connects that
+    // parameter to, whatever the child's type, so every such child is repaired.
+    for (auto child : state)
+    {
+        const auto* parameter = parameters.getParameter (child.getProperty (paramIdId).toString());
+        const auto* stored = child.getPropertyPointer (paramValueId);
+
+        if (parameter == nullptr || stored == nullptr)
+            continue;
+
+        // Clamped in double, before the framework narrows the value to a float; a value that is
+        // no number at all takes the parameter's default.
+        const auto& range = parameter->getNormalisableRange();
+        const auto number = finiteNumber (*stored);
+        const auto repaired =
+            number ? juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), *number)
+                   : static_cast<double> (parameter->convertFrom0to1 (parameter->getDefaultValue()));
+
+        if (! number || repaired != *number)
+            child.setProperty (paramValueId, static_cast<float> (repaired), nullptr);
+    }
+
+    auto gestures = state.getChildWithName (gesturesTypeId);
+
+    while (gestures.getNumChildren() > kNumSlots)
+        gestures.removeChild (gestures.getNumChildren() - 1, nullptr);
+}
+
+void QuillmoorProcessor::replaceWholeState (const juce::ValueTree& newState, int bank, bool notifyHost)
+{
+    juce::uint32 generation = 0;
+    {
+        // Ours first, then the framework's own lock inside replaceState: the same order as a
+        // save, so the two can never wait for each other.
+        const juce::ScopedLock lock (gestureBank.getTreeLock());
+        gestureBank.beginStateReplacement();
+        parameters.replaceState (newState);
+        generation = ++stateGeneration;
+        pendingRestoredBank.store (bank);
+    }
+
+    if (notifyHost)
+        gestureBank.notifyHostOfAllParameters();
+
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        completeStateReplacement (bank, generation);
+        return;
+    }
+
+    // The step holds the processor only weakly; the processor is destroyed on the message
+    // thread, so a step that finds the token alive runs with the processor alive.
+    const std::weak_ptr<QuillmoorProcessor*> alive = aliveToken;
+    const auto posted = juce::MessageManager::callAsync (
+        [alive, bank, generation]
+        {
+            if (const auto processor = alive.lock())
+                (*processor)->completeStateReplacement (bank, generation);
+        });
+
+    // A message loop that takes no more messages is shutting down; nothing else will run there.
+    if (! posted)
+        completeStateReplacement (bank, generation);
+}
+
+void QuillmoorProcessor::completeStateReplacement (int bank, juce::uint32 generation)
+{
+    {
+        const juce::ScopedLock lock (gestureBank.getTreeLock());
+
+        if (generation == stateGeneration.load())
+        {
+            // Stored directly: a restored bank is no bank switch, so nothing is stopped.
+            if (bank != kKeepActiveBank)
+                gestureBank.activeBank.store (juce::jlimit (0, kNumBanks - 1, bank));
+
+            pendingRestoredBank.store (kKeepActiveBank);
+        }
+    }
+
+    gestureBank.endStateReplacement();
+}
+
+//==================================================================================================
+void QuillmoorProcessor::pushUndoSnapshot()
+{
+    gestureBank.flushPendingEdit();
+    stateHistory.push (copyCurrentState());
+}
+
+bool QuillmoorProcessor::undo()
+{
+    if (! stateHistory.canUndo())
+        return false;
+
+    gestureBank.flushPendingEdit();
+    const auto previous = stateHistory.takeUndo (copyCurrentState());
+
+    if (! previous.isValid())
+        return false;
+
+    replaceWholeState (previous, kKeepActiveBank, false);
+    return true;
+}
+
+bool QuillmoorProcessor::redo()
+{
+    if (! stateHistory.canRedo())
+        return false;
+
+    gestureBank.flushPendingEdit();
+    const auto next = stateHistory.takeRedo (copyCurrentState());
+
+    if (! next.isValid())
+        return false;
+
+    replaceWholeState (next, kKeepActiveBank, false);
+    return true;
 }
 
 //==================================================================================================

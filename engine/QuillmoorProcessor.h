@@ -7,12 +7,14 @@
 #include "engine/MidiClockFollower.h"
 #include "engine/MidiMapping.h"
 #include "engine/SafetyLimiter.h"
+#include "engine/StateHistory.h"
 #include "engine/TransportState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 /** Where the tempo and beat position of a block come from; published with the tempo. */
 enum TempoSource : int
@@ -72,7 +74,13 @@ public:
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
+    /** Saves the whole state, with the active bank as "uiActiveBank", as the framework's XML
+        block. Any thread the host uses. */
     void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Restores a saved state: the parameters at once, the gestures, selection and bank on the
+        message thread (at once when called there). A block that holds no "ZembraState" is
+        ignored; damaged values are repaired on the way in. Any thread the host uses. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** Carries out, on the message thread, the jobs the audio thread handed over. */
@@ -102,6 +110,21 @@ public:
         thread only (handleAsyncUpdate, when mappingsDirty was set). */
     void saveMidiMappings();
 
+    //==============================================================================================
+    // Undo and redo of whole states, all on the message thread.
+
+    /** Records the current state, with the gesture being edited, as an undo step; the editor
+        calls it before every change it makes on the user's behalf. Clears the redo steps. */
+    void pushUndoSnapshot();
+
+    /** Goes back one step (the state being left becomes a redo step); false when there is
+        nothing to undo. The active bank stays as it is. */
+    bool undo();
+
+    /** Goes forward one step (the state being left becomes an undo step); false when there is
+        nothing to redo. The active bank stays as it is. */
+    bool redo();
+
     /** Applies the safety limiter in place (processBlock step 13). */
     void applySafetyLimiter (float* const* channels, int numChannels, int numSamples) noexcept;
 
@@ -128,6 +151,9 @@ public:
     MidiClockFollower midiClock;
     LinkSync linkSync;
     MidiMapping midiMapping;
+
+    /** The undo and redo steps; the editor reads whether either is empty. Message thread. */
+    StateHistory stateHistory;
 
 private:
     struct RawValues
@@ -174,6 +200,44 @@ private:
     std::array<int, MidiMapping::kNumPadNotes> blockPadNotes {};
     /** The parameters of the MIDI-learn targets 0..7, looked up once. */
     std::array<juce::RangedAudioParameter*, MidiMapping::kNumParameterTargets> learnableParameters {};
+
+    //==============================================================================================
+    // State replacement: host restore, undo and redo (and preset loading) all go through here.
+
+    /** Replaces the whole state tree by `newState`, under the bank's tree lock and in the bank's
+        state-replacement mode, optionally re-announces every parameter to the host, then
+        completes the replacement on the message thread: now when called there (or when no
+        message manager exists), otherwise in a posted step. Completing stores `bank` (clamped to
+        0..3) as the active bank, unless it is kKeepActiveBank, and reloads the gestures. */
+    void replaceWholeState (const juce::ValueTree& newState, int bank, bool notifyHost);
+
+    /** The message-thread end of replaceWholeState; a step of a replacement that a newer one
+        has overtaken leaves the bank alone and only ends its part of the mode. */
+    void completeStateReplacement (int bank, juce::uint32 generation);
+
+    /** A deep copy of the live state with the pending gesture edit in it, taken under the tree
+        lock. Any thread. */
+    juce::ValueTree copyCurrentState();
+
+    /** Takes the old per-instance "macroCC" mappings into the MIDI mapping when no mapping file
+        exists yet, marking the mapping to be written when one of them is set. */
+    void importLegacyMidiMappings (const juce::ValueTree& state);
+
+    /** Brings a state read from outside into a shape nothing downstream has to distrust: parameter
+        values finite and in range, no pad-key overrides, at most 64 gestures. */
+    void repairIncomingState (juce::ValueTree& state) const;
+
+    /** The bank argument of replaceWholeState that leaves the active bank as it is. */
+    static constexpr int kKeepActiveBank = -1;
+
+    /** Shared with posted state steps only weakly: a step that finds it gone finds the processor
+        gone and does nothing. Reset first in the destructor, on the message thread. */
+    std::shared_ptr<QuillmoorProcessor*> aliveToken { std::make_shared<QuillmoorProcessor*> (this) };
+    /** Counts state replacements, so that a posted step knows whether a newer one overtook it. */
+    std::atomic<juce::uint32> stateGeneration { 0 };
+    /** The bank a restore brought along, until its message-thread step applies it (else
+        kKeepActiveBank); a save in between stores this one. Written under the tree lock. */
+    std::atomic<int> pendingRestoredBank { kKeepActiveBank };
 
     HandoverTimer handoverTimer { *this };
 
