@@ -338,6 +338,10 @@ TEST_F (PluginStateRestore, OldMacroControllersBecomeTheMappingWhenNoMappingFile
                                            xml.setAttribute (name, value);
                                    });
 
+        // An instance that closes with an import pending writes the file, so each case starts
+        // without one.
+        mappingFile().deleteFile();
+
         QuillmoorProcessor processor;
         for (auto& mapping : processor.midiMapping.targetMappings)
             mapping.store (9);
