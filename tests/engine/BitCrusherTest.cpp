@@ -1,3 +1,4 @@
+#include "support/GestureValues.h"
 #include "engine/modules/BitCrusher.h"
 #include "engine/EngineVoice.h"
 #include "engine/TransportState.h"
@@ -15,21 +16,6 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int kBlock = 512;
-
-using Values = std::array<float, kNumGestureValues>;
-
-Values quietGesture()
-{
-    Values values {};
-
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = gestureParamTable[i].defaultValue;
-
-    for (const auto index : EngineVoice::kModuleSwitches)
-        values[(size_t) index] = 0.0f;
-
-    return values;
-}
 
 /** A voice without input history and a transport at 120 BPM. */
 struct VoiceRig

@@ -1,3 +1,4 @@
+#include "support/GestureValues.h"
 #include "engine/modules/DriveShaper.h"
 #include "engine/EngineVoice.h"
 #include "engine/TransportState.h"
@@ -16,21 +17,6 @@ constexpr double kTwoPi = 6.283185307179586476925;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int kBlock = 512;
-
-using Values = std::array<float, kNumGestureValues>;
-
-Values quietGesture()
-{
-    Values values {};
-
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = gestureParamTable[i].defaultValue;
-
-    for (const auto index : EngineVoice::kModuleSwitches)
-        values[(size_t) index] = 0.0f;
-
-    return values;
-}
 
 /** A plain saturator: tanh with pre-gain and make-up, a one-pole low-pass, a dry/wet mix. */
 std::vector<float> referenceDrive (const std::vector<float>& input, double preGain, double makeUp, double mix,

@@ -1,3 +1,4 @@
+#include "support/GestureValues.h"
 #include "engine/EngineVoice.h"
 #include "engine/InputHistory.h"
 #include "engine/TransportState.h"
@@ -16,21 +17,7 @@ constexpr double kSampleRates[] = { 44100.0, 48000.0, 96000.0 };
 constexpr int kMaxBlock = 512;
 constexpr double kHalfPi = 1.5707963267948966;
 
-using Values = std::array<float, kNumGestureValues>;
-
 /** The default gesture with every module off, the stutter included. */
-Values quietGesture()
-{
-    Values values {};
-
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = gestureParamTable[i].defaultValue;
-
-    for (const auto index : EngineVoice::kModuleSwitches)
-        values[(size_t) index] = 0.0f;
-
-    return values;
-}
 
 /** History sample: the absolute position on channel 0, its negative on channel 1. */
 float rampValue (int channel, juce::uint64 position)

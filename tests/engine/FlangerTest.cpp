@@ -1,3 +1,4 @@
+#include "support/GestureValues.h"
 #include "engine/modules/Flanger.h"
 #include "engine/EngineVoice.h"
 #include "engine/TransportState.h"
@@ -18,21 +19,6 @@ constexpr double kHalfPi = 1.5707963267948966192;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int kBlock = 512;
-
-using Values = std::array<float, kNumGestureValues>;
-
-Values quietGesture()
-{
-    Values values {};
-
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = gestureParamTable[i].defaultValue;
-
-    for (const auto index : EngineVoice::kModuleSwitches)
-        values[(size_t) index] = 0.0f;
-
-    return values;
-}
 
 /** The flanger's settings as the voice derives them from a gesture with the flanger on. */
 const Flanger& voiceFlanger (EngineVoice& voice, double rate, const Values& values)

@@ -1,3 +1,4 @@
+#include "support/GestureValues.h"
 #include "engine/modules/RingModulator.h"
 #include "engine/EngineVoice.h"
 #include "engine/TransportState.h"
@@ -17,21 +18,6 @@ constexpr double kHalfPi = 1.5707963267948966192;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int kBlock = 512;
-
-using Values = std::array<float, kNumGestureValues>;
-
-Values quietGesture()
-{
-    Values values {};
-
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = gestureParamTable[i].defaultValue;
-
-    for (const auto index : EngineVoice::kModuleSwitches)
-        values[(size_t) index] = 0.0f;
-
-    return values;
-}
 
 /** Amplitude of one frequency in a channel, by a single-bin Fourier sum over all its samples. */
 double toneAmplitude (const juce::AudioBuffer<float>& buffer, int channel, double frequency, double rate)

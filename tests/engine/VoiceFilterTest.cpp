@@ -1,3 +1,4 @@
+#include "support/GestureValues.h"
 #include "engine/modules/VoiceFilter.h"
 #include "engine/EngineVoice.h"
 #include "engine/TransportState.h"
@@ -19,21 +20,7 @@ constexpr int kBlock = 512;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-using Values = std::array<float, kNumGestureValues>;
-
 /** The default gesture with every module off. */
-Values quietGesture()
-{
-    Values values {};
-
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = gestureParamTable[i].defaultValue;
-
-    for (const auto index : EngineVoice::kModuleSwitches)
-        values[(size_t) index] = 0.0f;
-
-    return values;
-}
 
 /** A voice without input history (it works on the live input) and a transport at 120 BPM. */
 struct VoiceRig
