@@ -180,7 +180,11 @@ QuillmoorProcessor::QuillmoorProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "ZembraState", createParameterLayout()),
-      gestureBank (parameters)
+      gestureBank (parameters),
+      // The replacement reloads the gestures itself, so nothing is left to do after a load.
+      presetManager (
+          parameters, {}, [this] { gestureBank.flushPendingEdit(); },
+          [this] (const juce::ValueTree& preset) { replaceWithPresetState (preset); })
 {
     raw.enabled = rawValue (parameters, "global.enabled");
     raw.dryWet = rawValue (parameters, "global.dryWet");
@@ -616,6 +620,13 @@ void QuillmoorProcessor::replaceWholeState (const juce::ValueTree& newState, int
     // A message loop that takes no more messages is shutting down; nothing else will run there.
     if (! posted)
         completeStateReplacement (bank, generation);
+}
+
+void QuillmoorProcessor::replaceWithPresetState (const juce::ValueTree& preset)
+{
+    auto state = preset.createCopy();
+    repairIncomingState (state);
+    replaceWholeState (state, kKeepActiveBank, true);
 }
 
 void QuillmoorProcessor::completeStateReplacement (int bank, juce::uint32 generation)

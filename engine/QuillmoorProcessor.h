@@ -6,6 +6,7 @@
 #include "engine/LinkSync.h"
 #include "engine/MidiClockFollower.h"
 #include "engine/MidiMapping.h"
+#include "engine/PresetManager.h"
 #include "engine/SafetyLimiter.h"
 #include "engine/StateHistory.h"
 #include "engine/TransportState.h"
@@ -135,6 +136,12 @@ public:
     juce::AudioProcessorValueTreeState parameters;
     GestureBank gestureBank;
     GestureEngine gestureEngine;
+
+    /** User and factory presets and the favourites. A load replaces the state the way a host
+        restore does (mended, under the tree lock, gestures reloaded) and keeps the active bank; a
+        save first writes the pending gesture edit into the tree. Message thread. */
+    PresetManager presetManager;
+
     TransportState transport;
     InputHistory inputHistory;
     SafetyLimiter limiter;
@@ -210,6 +217,10 @@ private:
         message manager exists), otherwise in a posted step. Completing stores `bank` (clamped to
         0..3) as the active bank, unless it is kKeepActiveBank, and reloads the gestures. */
     void replaceWholeState (const juce::ValueTree& newState, int bank, bool notifyHost);
+
+    /** Replaces the state by a loaded preset: mended like a restored state, the active bank
+        kept, the host told of the new values. Message thread (PresetManager::loadPreset). */
+    void replaceWithPresetState (const juce::ValueTree& preset);
 
     /** The message-thread end of replaceWholeState; a step of a replacement that a newer one
         has overtaken leaves the bank alone and only ends its part of the mode. */
