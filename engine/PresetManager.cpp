@@ -1,5 +1,7 @@
 #include "engine/PresetManager.h"
 
+#include "engine/StateXml.h"
+
 #include "engine/Resources.h"
 
 namespace
@@ -19,57 +21,14 @@ bool isControlCharacter (juce::juce_wchar c) noexcept
     return c < kFirstPrintable || c == kDelete;
 }
 
-/** True when the XML text nests elements deeper than PresetManager::kMaxXmlNesting; counts
-    opening and closing tags without parsing, so it is safe on any text. */
-bool nestsTooDeeply (const juce::String& text)
-{
-    // Never below zero, so that stray closing tags cannot hide the opening tags after them.
-    int depth = 0;
-    auto previous = text.getCharPointer();
-
-    if (previous.isEmpty())
-        return false;
-
-    for (auto current = previous + 1; ! current.isEmpty(); previous = current, ++current)
-    {
-        const auto c = *previous;
-        const auto next = *current;
-
-        if (c == '<')
-        {
-            if (next == '/')
-                depth = juce::jmax (0, depth - 1);
-            else if (next != '!' && next != '?')
-                ++depth;
-
-            if (depth > PresetManager::kMaxXmlNesting)
-                return true;
-        }
-        else if (c == '/' && next == '>')
-        {
-            depth = juce::jmax (0, depth - 1);
-        }
-    }
-
-    return false;
-}
-
 std::unique_ptr<juce::XmlElement> parsePresetText (const juce::String& text)
 {
-    if (text.isEmpty() || nestsTooDeeply (text))
+    if (text.isEmpty() || stateXml::nestsTooDeeply (text.toRawUTF8(), text.getNumBytesAsUTF8()))
         return nullptr;
 
     return juce::parseXML (text);
 }
 
-/** Removes text elements at every level; a value tree has nothing to hold them in. */
-void removeTextElements (juce::XmlElement& element)
-{
-    element.deleteAllTextElements();
-
-    for (auto* child : element.getChildIterator())
-        removeTextElements (*child);
-}
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& stateToUse,
@@ -200,7 +159,7 @@ bool PresetManager::loadPreset (const juce::String& name)
     if (xml == nullptr || ! xml->hasTagName (state.state.getType().toString()))
         return false;
 
-    removeTextElements (*xml);
+    stateXml::removeTextElements (*xml);
     auto tree = juce::ValueTree::fromXml (*xml);
 
     if (! tree.isValid())

@@ -39,9 +39,6 @@ public:
     static constexpr juce::int64 kMaxPresetFileBytes = 4 * 1024 * 1024;
     /** Largest favourites file read, in bytes. */
     static constexpr juce::int64 kMaxFavouritesFileBytes = 1024 * 1024;
-    /** Elements nest three deep in a real preset; deeper is damage, and parsing it recursively
-        could exhaust the stack. */
-    static constexpr int kMaxXmlNesting = 16;
 
     /** Works on `state`. afterLoad runs after a preset has replaced the state, beforeSave before a
         preset is copied from it; either may be empty. replaceState does the replacement itself;

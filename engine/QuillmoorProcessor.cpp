@@ -2,6 +2,7 @@
 
 #include "engine/MidiMappingFile.h"
 #include "engine/Parameters.h"
+#include "engine/StateXml.h"
 #include "engine/PresetManager.h"
 
 #include <algorithm>
@@ -46,9 +47,6 @@ constexpr const char* kLegacyMappingPrefix = "macroCC";
 constexpr int kNoMapping = -1;
 constexpr int kLargestMapping = 128 + 127;
 
-/** Elements nest three deep in a real state (root, "GESTURES", "GESTURE"); anything much deeper
-    is damage, and parsing it recursively could exhaust the stack. */
-constexpr int kMaxStateNesting = 16;
 
 /** The framework's host block starts with a magic number and the text length, 4 bytes each. */
 constexpr int kHostBlockHeaderBytes = 8;
@@ -99,45 +97,6 @@ int readRestoredBank (const juce::ValueTree& state)
         bank = readInt (state.getChildWithName (gesturesTypeId).getProperty (legacyActiveBankId), 0, -widest, widest);
 
     return juce::jlimit (0, kNumBanks - 1, bank);
-}
-
-/** True when the XML text of a host block nests elements deeper than kMaxStateNesting; counts
-    opening and closing tags without parsing, so it is safe on any bytes. */
-bool nestsTooDeeply (const char* text, size_t numBytes)
-{
-    // Never below zero, so that stray closing tags cannot hide the opening tags after them.
-    int depth = 0;
-
-    for (size_t i = 0; i + 1 < numBytes; ++i)
-    {
-        if (text[i] == '<')
-        {
-            const auto next = text[i + 1];
-
-            if (next == '/')
-                depth = juce::jmax (0, depth - 1);
-            else if (next != '!' && next != '?')
-                ++depth;
-
-            if (depth > kMaxStateNesting)
-                return true;
-        }
-        else if (text[i] == '/' && text[i + 1] == '>')
-        {
-            depth = juce::jmax (0, depth - 1);
-        }
-    }
-
-    return false;
-}
-
-/** Removes text elements at every level; a value tree has nothing to hold them in. */
-void removeTextElements (juce::XmlElement& element)
-{
-    element.deleteAllTextElements();
-
-    for (auto* child : element.getChildIterator())
-        removeTextElements (*child);
 }
 
 /** Keeps only the first of several properties of one name, at every level. A damaged document
@@ -508,7 +467,7 @@ void QuillmoorProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto size = static_cast<size_t> (sizeInBytes);
 
     if (sizeInBytes > kHostBlockHeaderBytes &&
-        nestsTooDeeply (static_cast<const char*> (data) + kHostBlockHeaderBytes, size - kHostBlockHeaderBytes))
+        stateXml::nestsTooDeeply (static_cast<const char*> (data) + kHostBlockHeaderBytes, size - kHostBlockHeaderBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
@@ -516,7 +475,7 @@ void QuillmoorProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (stateTypeId.toString()))
         return;
 
-    removeTextElements (*xml);
+    stateXml::removeTextElements (*xml);
     auto state = juce::ValueTree::fromXml (*xml);
 
     if (! state.isValid())
