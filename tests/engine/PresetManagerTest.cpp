@@ -202,6 +202,7 @@ TEST_F (PresetSave, NamesBecomeLegalFileNamesInThePresetsFolderOrAreRefused)
     const juce::String longest = juce::String::repeatedString ("n", PresetManager::kMaxNameLength);
     const juce::String tooLong = longest + "x";
 
+    const juce::String padded = "  " + longest + "  ";
     const NameCase cases[] = {
         { "  My: Preset?  ", "My Preset" },
         { "???", nullptr },
@@ -217,10 +218,10 @@ TEST_F (PresetSave, NamesBecomeLegalFileNamesInThePresetsFolderOrAreRefused)
         { "line\nbreak", "linebreak" },
         { longest.toRawUTF8(), longest.toRawUTF8() },
         { tooLong.toRawUTF8(), nullptr },
-        { ("  " + longest + "  ").toRawUTF8(), longest.toRawUTF8() },
+        { padded.toRawUTF8(), longest.toRawUTF8() },
     };
 
-    // Copies, since the cases above point into temporaries' buffers only while those live.
+    // Copies, so the table owns its texts.
     std::vector<std::pair<juce::String, juce::String>> table;
     for (const auto& c : cases)
         table.emplace_back (juce::String::fromUTF8 (c.name), c.fileName == nullptr ? juce::String() : juce::String::fromUTF8 (c.fileName));
