@@ -1,18 +1,15 @@
 #include "look/SpriteSet.h"
 
-#include <gtest/gtest.h>
+#include "LookTestSupport.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace
 {
+using LookTestSupport::samePixels;
 using Argb = juce::uint32;
 using SpriteDrawing::drawNineSlice;
 using SpriteDrawing::tintSprite;
-
-// Colour channels read back from an ARGB image pass through premultiplication, and the tint
-// rounds brightness to 8 bits, so channels may differ by this much; alpha must match exactly.
-constexpr int channelTolerance = 2;
 
 juce::Image imageFromPixels (std::initializer_list<Argb> pixels)
 {
@@ -23,31 +20,6 @@ juce::Image imageFromPixels (std::initializer_list<Argb> pixels)
         image.setPixelAt (x++, 0, juce::Colour (argb));
 
     return image;
-}
-
-::testing::AssertionResult pixelNear (juce::Colour actual, Argb expectedArgb)
-{
-    const juce::Colour expected (expectedArgb);
-    const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs (int (a) - int (b)) <= channelTolerance; };
-
-    if (actual.getAlpha() == expected.getAlpha() && near (actual.getRed(), expected.getRed()) &&
-        near (actual.getGreen(), expected.getGreen()) && near (actual.getBlue(), expected.getBlue()))
-        return ::testing::AssertionSuccess();
-
-    return ::testing::AssertionFailure() << "got " << actual.toString() << ", expected " << expected.toString();
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 //==============================================================================
@@ -88,7 +60,11 @@ TEST (TintSprite, FollowsTheHueRulesAndKeepsAlpha)
         int x = 0;
         for (auto expected : c.expected)
         {
-            EXPECT_TRUE (pixelNear (tinted.getPixelAt (x, 0), expected)) << c.name << ", pixel " << x;
+            // Colour channels pass through premultiplication and the tint rounds brightness to
+            // 8 bits, so they may be a little off; alpha must be kept exactly.
+            const auto pixel = tinted.getPixelAt (x, 0);
+            EXPECT_TRUE (LookTestSupport::colourNear (pixel, juce::Colour (expected))) << c.name << ", pixel " << x;
+            EXPECT_EQ (pixel.getAlpha(), juce::Colour (expected).getAlpha()) << c.name << ", pixel " << x;
             ++x;
         }
     }
