@@ -2,10 +2,6 @@
 
 #include "engine/Resources.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -56,59 +52,204 @@ constexpr float kMaximumStrokeInCaps = 0.25f;
 // Cap height, as a part of the ascent, of a face without an "H".
 constexpr float kDefaultCapHeightInAscents = 0.7f;
 
-/** A font file's character map and the traits the fallback needs, read with FreeType. */
+/** A font file's character map and the traits the fallback needs, read from the file's own
+    tables, so that the same code serves every platform's font renderer. */
 struct FontFacts
 {
-    std::vector<juce::juce_wchar> characters; // sorted
+    std::vector<juce::juce_wchar> characters; // sorted, each mapped to a glyph other than the missing-glyph box
     bool monospaced = false;
     float slant = 0.0f; // horizontal shift per unit of height, positive leaning right
 };
 
-/** The facts of the font in data, or nothing when data is not a scalable font with a character
+/** Big-endian reads from a font file with every offset checked against its size. */
+class FontFileReader
+{
+public:
+    FontFileReader (const void* data, size_t size) noexcept
+        : bytes (static_cast<const juce::uint8*> (data)), length (size)
+    {
+    }
+
+    bool has (size_t offset, size_t count) const noexcept { return offset <= length && count <= length - offset; }
+
+    juce::uint32 u16 (size_t offset) const noexcept
+    {
+        return has (offset, 2) ? (juce::uint32 (bytes[offset]) << 8) | bytes[offset + 1] : 0;
+    }
+
+    juce::uint32 u32 (size_t offset) const noexcept
+    {
+        return has (offset, 4) ? (u16 (offset) << 16) | u16 (offset + 2) : 0;
+    }
+
+    /** Offset and length of the table with the given tag, or nothing when the file has none that
+        lies wholly inside it. */
+    std::optional<std::pair<size_t, size_t>> findTable (const char* tag) const noexcept
+    {
+        const auto wanted = (juce::uint32 (juce::uint8 (tag[0])) << 24) | (juce::uint32 (juce::uint8 (tag[1])) << 16)
+                            | (juce::uint32 (juce::uint8 (tag[2])) << 8) | juce::uint32 (juce::uint8 (tag[3]));
+        const auto numTables = u16 (kNumTablesOffset);
+
+        for (juce::uint32 i = 0; i < numTables; ++i)
+        {
+            const auto record = kTableRecordsOffset + i * kTableRecordSize;
+
+            if (! has (record, kTableRecordSize))
+                return std::nullopt;
+
+            if (u32 (record) == wanted)
+            {
+                const size_t offset = u32 (record + 8), size = u32 (record + 12);
+
+                if (! has (offset, size))
+                    return std::nullopt;
+
+                return std::make_pair (offset, size);
+            }
+        }
+
+        return std::nullopt;
+    }
+
+    /** True when the file starts as a TrueType or OpenType font does. */
+    bool isFont() const noexcept
+    {
+        const auto version = u32 (0);
+        return has (0, kTableRecordsOffset) && (version == 0x00010000u || version == 0x4f54544fu /* OTTO */
+                                                || version == 0x74727565u /* true */);
+    }
+
+private:
+    static constexpr size_t kNumTablesOffset = 4;
+    static constexpr size_t kTableRecordsOffset = 12;
+    static constexpr size_t kTableRecordSize = 16;
+
+    const juce::uint8* bytes;
+    size_t length;
+};
+
+// A font's character map may in principle map every code point; no embedded font comes near this.
+constexpr size_t kMaxMappedCharacters = 0x30000;
+
+void addCharacter (std::vector<juce::juce_wchar>& characters, juce::uint32 code)
+{
+    if (code <= static_cast<juce::uint32> (kCharacterMask) && characters.size() < kMaxMappedCharacters)
+        characters.push_back (static_cast<juce::juce_wchar> (code));
+}
+
+/** The characters of a segment-mapping ("format 4") subtable at offset. */
+void readSegmentMap (const FontFileReader& file, size_t offset, std::vector<juce::juce_wchar>& characters)
+{
+    const size_t segments = file.u16 (offset + 6) / 2;
+    const auto ends = offset + 14;
+    const auto starts = ends + 2 * segments + 2;
+    const auto deltas = starts + 2 * segments;
+    const auto rangeOffsets = deltas + 2 * segments;
+
+    if (! file.has (offset, 14 + 8 * segments + 2))
+        return;
+
+    for (size_t i = 0; i < segments; ++i)
+    {
+        const auto first = file.u16 (starts + 2 * i), last = file.u16 (ends + 2 * i);
+        const auto delta = file.u16 (deltas + 2 * i);
+        const auto rangeOffset = file.u16 (rangeOffsets + 2 * i);
+
+        for (auto c = first; c <= last && c != 0xffff; ++c)
+        {
+            auto glyph = (c + delta) & 0xffffu;
+
+            if (rangeOffset != 0)
+            {
+                const auto at = rangeOffsets + 2 * i + rangeOffset + 2 * (c - first);
+                glyph = file.has (at, 2) ? file.u16 (at) : 0;
+
+                if (glyph != 0)
+                    glyph = (glyph + delta) & 0xffffu;
+            }
+
+            if (glyph != 0)
+                addCharacter (characters, c);
+        }
+    }
+}
+
+/** The characters of a segmented-coverage ("format 12") subtable at offset. */
+void readGroupMap (const FontFileReader& file, size_t offset, std::vector<juce::juce_wchar>& characters)
+{
+    const size_t groups = file.u32 (offset + 12);
+    constexpr size_t groupSize = 12;
+
+    if (! file.has (offset + 16, groups * groupSize))
+        return;
+
+    for (size_t i = 0; i < groups; ++i)
+    {
+        const auto group = offset + 16 + i * groupSize;
+        const auto first = file.u32 (group), last = std::min (file.u32 (group + 4), juce::uint32 (kCharacterMask));
+        const auto firstGlyph = file.u32 (group + 8);
+
+        for (auto c = first; c <= last && characters.size() < kMaxMappedCharacters; ++c)
+            if (firstGlyph + (c - first) != 0)
+                addCharacter (characters, c);
+    }
+}
+
+/** The facts of the font in data, or nothing when data is not a font with a Unicode character
     map. The framework's own loader dereferences a failed face, so nothing reaches it unchecked. */
 std::optional<FontFacts> inspectFontData (const void* data, size_t size)
 {
     if (data == nullptr || size == 0)
         return std::nullopt;
 
-    FT_Library rawLibrary = nullptr;
+    const FontFileReader file (data, size);
+    const auto cmap = file.isFont() ? file.findTable ("cmap") : std::nullopt;
 
-    if (FT_Init_FreeType (&rawLibrary) != 0)
+    if (! cmap.has_value())
         return std::nullopt;
 
-    const std::unique_ptr<FT_LibraryRec_, decltype (&FT_Done_FreeType)> library (rawLibrary, &FT_Done_FreeType);
-    FT_Face rawFace = nullptr;
+    // The Unicode subtables: full-range (format 12) preferred over the 16-bit one (format 4).
+    constexpr juce::uint32 unicodePlatform = 0, windowsPlatform = 3, windowsBmp = 1, windowsFull = 10;
+    std::optional<size_t> segmentMap, groupMap;
+    const auto base = cmap->first;
+    const auto subtables = file.u16 (base + 2);
 
-    if (FT_New_Memory_Face (library.get(), static_cast<const FT_Byte*> (data), static_cast<FT_Long> (size), 0,
-                            &rawFace) != 0)
-        return std::nullopt;
+    for (juce::uint32 i = 0; i < subtables; ++i)
+    {
+        const auto record = base + 4 + i * 8;
+        const auto platform = file.u16 (record), encoding = file.u16 (record + 2);
+        const auto offset = base + file.u32 (record + 4);
+        const bool unicode = platform == unicodePlatform
+                             || (platform == windowsPlatform && (encoding == windowsBmp || encoding == windowsFull));
 
-    const std::unique_ptr<FT_FaceRec_, decltype (&FT_Done_Face)> face (rawFace, &FT_Done_Face);
+        if (! unicode || ! file.has (offset, 2))
+            continue;
 
-    if ((face->face_flags & FT_FACE_FLAG_SCALABLE) == 0 || face->num_glyphs <= 0 || face->num_charmaps <= 0)
-        return std::nullopt;
-
-    // The same character map the framework's face selects.
-    if (FT_Select_Charmap (face.get(), FT_ENCODING_UNICODE) != 0)
-        FT_Set_Charmap (face.get(), face->charmaps[0]);
+        if (file.u16 (offset) == 12 && ! groupMap)
+            groupMap = offset;
+        else if (file.u16 (offset) == 4 && ! segmentMap)
+            segmentMap = offset;
+    }
 
     FontFacts facts;
-    FT_UInt glyphIndex = 0;
 
-    for (auto code = FT_Get_First_Char (face.get(), &glyphIndex); glyphIndex != 0;
-         code = FT_Get_Next_Char (face.get(), code, &glyphIndex))
-        if (code <= static_cast<FT_ULong> (kCharacterMask))
-            facts.characters.push_back (static_cast<juce::juce_wchar> (code));
+    if (groupMap)
+        readGroupMap (file, *groupMap, facts.characters);
+    else if (segmentMap)
+        readSegmentMap (file, *segmentMap, facts.characters);
+    else
+        return std::nullopt;
 
     std::sort (facts.characters.begin(), facts.characters.end());
-    facts.monospaced = (face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) != 0;
+    facts.characters.erase (std::unique (facts.characters.begin(), facts.characters.end()), facts.characters.end());
 
-    if (const auto* post = static_cast<const TT_Postscript*> (FT_Get_Sfnt_Table (face.get(), FT_SFNT_POST)))
+    if (const auto post = file.findTable ("post"); post.has_value() && post->second >= 16)
     {
-        // The italic angle is in degrees, 16.16 fixed point, counter-clockwise from vertical.
+        // The italic angle is in degrees, signed 16.16 fixed point, counter-clockwise from vertical.
         constexpr double fixedOne = 65536.0;
-        const auto degrees = static_cast<double> (post->italicAngle) / fixedOne;
+        const auto degrees = static_cast<double> (static_cast<juce::int32> (file.u32 (post->first + 4))) / fixedOne;
         facts.slant = static_cast<float> (-std::tan (juce::degreesToRadians (degrees)));
+        facts.monospaced = file.u32 (post->first + 12) != 0;
     }
 
     return facts;
