@@ -416,6 +416,7 @@ TEST_F (Alt3dLookTest, ToggleDrawsTheSwitchSpriteAndTheLitBarAndThumbWhenOn)
 {
     constexpr int width = 100, height = 24;
     constexpr float cy = height / 2;
+    constexpr float ledGlowRight = 13.0f;
 
     struct Case
     {
@@ -460,7 +461,10 @@ TEST_F (Alt3dLookTest, ToggleDrawsTheSwitchSpriteAndTheLitBarAndThumbWhenOn)
                 const auto inOverlay = bar.expanded (1.0f).contains ((float) x + 0.5f, (float) y + 0.5f) ||
                                        thumb.expanded (1.0f).contains ((float) x + 0.5f, (float) y + 0.5f);
 
-                if ((! c.on || ! inOverlay) && drawn.getPixelAt (x, y) != reference.getPixelAt (x, y))
+                // The LED's glow (13 px wide from the bounds' left) reaches over the sprite's shadow margin.
+                const auto inLedGlow = c.led && (float) x < ledGlowRight;
+
+                if ((! c.on || ! inOverlay) && ! inLedGlow && drawn.getPixelAt (x, y) != reference.getPixelAt (x, y))
                     ++changed;
             }
 
