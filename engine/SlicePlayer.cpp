@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr double kDefaultSampleRate = 44100.0;
-constexpr double kMsToSeconds = 0.001;
 constexpr float kMinSmoothingMs = 1.0f;
 constexpr float kMaxSmoothingMs = 50.0f;
 /** The crossfade never takes more than this share of the loop. */
@@ -17,10 +15,7 @@ constexpr int kCrossfadeDivisor = 4;
 
 void SlicePlayer::prepare (double newSampleRate, int newChannels, int newCapacity)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : kDefaultSampleRate;
-    capacity = std::max (kMinCapacity, newCapacity);
-    channels = std::clamp (newChannels, 1, 2);
-    buffers.assign ((size_t) channels, std::vector<float> ((size_t) capacity, 0.0f));
+    buffer.prepare (newSampleRate, newChannels, newCapacity);
     active = false;
     position = 0.0;
     captured = 0;
@@ -37,37 +32,18 @@ void SlicePlayer::reset() noexcept
 
 int SlicePlayer::smoothingFrames (float ms) const noexcept
 {
-    return (int) ((double) std::clamp (ms, kMinSmoothingMs, kMaxSmoothingMs) * kMsToSeconds * sampleRate);
+    return buffer.msToFrames (ms, kMinSmoothingMs, kMaxSmoothingMs);
 }
 
 void SlicePlayer::capture (const InputHistory& history, int captureLength, int repeatLength, float smoothingMs,
                            bool playReverse) noexcept
 {
-    const auto total = history.getTotalWritten();
+    const auto frames = buffer.captureNewest (history, std::max (captureLength, repeatLength), kMinLoop);
 
-    if (total == 0 || capacity == 0)
-        return;
-
-    const auto available =
-        (int) std::min<juce::uint64> (total, (juce::uint64) std::min (history.getLength(), capacity));
-
-    if (available <= 0)
+    if (frames == 0)
         return;
 
     smoothing = smoothingFrames (smoothingMs);
-
-    const auto wanted = std::max (captureLength, repeatLength);
-    const auto frames = std::clamp (wanted, std::min (available, kMinLoop), available);
-    const auto first = total - (juce::uint64) frames;
-
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        auto* buffer = buffers[(size_t) ch].data();
-
-        for (int k = 0; k < frames; ++k)
-            buffer[k] = history.readSample (ch, first + (juce::uint64) k);
-    }
-
     captured = frames;
     reverse = playReverse;
     position = 0.0;
@@ -103,7 +79,7 @@ void SlicePlayer::setSmoothing (float ms) noexcept
 
 void SlicePlayer::render (float* const* signal, int numChannels, int startSample, int numSamples) noexcept
 {
-    if (! active || loopLength <= 0 || channels <= 0)
+    if (! active || loopLength <= 0 || buffer.getNumChannels() <= 0)
         return;
 
     const auto length = (double) loopLength;
@@ -114,10 +90,10 @@ void SlicePlayer::render (float* const* signal, int numChannels, int startSample
 
     // The loop's frame at a play position; positions are whole numbers, so there is nothing to
     // interpolate.
-    auto frameAt = [&] (const float* buffer, double p)
+    auto frameAt = [&] (const float* channelFrames, double p)
     {
         const auto index = std::clamp (loopOffset + (int) std::max (p, 0.0), 0, lastFrame);
-        return buffer[index];
+        return channelFrames[index];
     };
 
     for (int i = startSample; i < startSample + numSamples; ++i)
@@ -127,19 +103,19 @@ void SlicePlayer::render (float* const* signal, int numChannels, int startSample
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto* buffer = buffers[(size_t) std::min (c, channels - 1)].data();
+            const auto* frames = buffer.getChannel (c);
 
             if (inFade)
             {
                 const auto o = position - fadeStart;
                 const auto angle = o / fade * juce::MathConstants<double>::halfPi;
-                const auto tail = frameAt (buffer, playPosition);
-                const auto head = frameAt (buffer, reverse ? length - 1.0 - o : o);
+                const auto tail = frameAt (frames, playPosition);
+                const auto head = frameAt (frames, reverse ? length - 1.0 - o : o);
                 signal[c][i] = (float) (std::sin (angle) * head + std::cos (angle) * tail);
             }
             else
             {
-                signal[c][i] = frameAt (buffer, playPosition);
+                signal[c][i] = frameAt (frames, playPosition);
             }
         }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "engine/CaptureBuffer.h"
 
-#include <vector>
+#include <juce_core/juce_core.h>
 
 class InputHistory;
 
@@ -13,7 +13,7 @@ class InputHistory;
 class SlicePlayer
 {
 public:
-    static constexpr int kMinCapacity = 256;
+    static constexpr int kMinCapacity = CaptureBuffer::kMinCapacity;
     static constexpr int kMinLoop = 32;
 
     /** Sizes one buffer of capacity frames (at least 256) per channel (1..2), the only
@@ -53,8 +53,8 @@ public:
     /** Smoothing time in frames, the upper bound of the crossfade. */
     int getSmoothing() const noexcept { return smoothing; }
     double getPosition() const noexcept { return position; }
-    int getCapacity() const noexcept { return capacity; }
-    int getNumChannels() const noexcept { return channels; }
+    int getCapacity() const noexcept { return buffer.getCapacity(); }
+    int getNumChannels() const noexcept { return buffer.getNumChannels(); }
 
     /** Set by the voice from "stutter.reverse" at every modulation update. */
     bool reverse = false;
@@ -62,10 +62,7 @@ public:
 private:
     int smoothingFrames (float ms) const noexcept;
 
-    std::vector<std::vector<float>> buffers;
-    double sampleRate = 44100.0;
-    int capacity = 0;
-    int channels = 0;
+    CaptureBuffer buffer;
     bool active = false;
     int captured = 0;
     int loopLength = 0;

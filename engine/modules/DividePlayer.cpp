@@ -9,17 +9,12 @@
 
 namespace
 {
-constexpr double kDefaultSampleRate = 44100.0;
-constexpr double kMsToSeconds = 0.001;
 constexpr double kHalfPi = juce::MathConstants<double>::halfPi;
 } // namespace
 
 void DividePlayer::prepare (double newSampleRate, int newChannels, int newCapacity)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : kDefaultSampleRate;
-    capacity = std::max (kMinCapacity, newCapacity);
-    channels = std::clamp (newChannels, 1, 2);
-    buffers.assign ((size_t) channels, std::vector<float> ((size_t) capacity, 0.0f));
+    buffer.prepare (newSampleRate, newChannels, newCapacity);
     active = false;
     readPosition = 0.0;
     length = 0;
@@ -36,38 +31,18 @@ void DividePlayer::reset() noexcept
 
 int DividePlayer::smoothingFrames (float smoothingMs) const noexcept
 {
-    // A smoothing time that is not a number takes the shortest crossfade.
-    const auto ms = smoothingMs >= kMinSmoothingMs ? std::min (smoothingMs, kMaxSmoothingMs) : kMinSmoothingMs;
-    return (int) ((double) ms * kMsToSeconds * sampleRate);
+    return buffer.msToFrames (smoothingMs, kMinSmoothingMs, kMaxSmoothingMs);
 }
 
 void DividePlayer::capture (const InputHistory& history, int captureLength, float smoothingMs, double newRate) noexcept
 {
-    const auto total = history.getTotalWritten();
+    const auto frames = buffer.captureNewest (history, captureLength, kMinCapture);
 
-    if (total == 0 || capacity == 0)
+    if (frames == 0)
         return;
-
-    const auto available =
-        (int) std::min<juce::uint64> (total, (juce::uint64) std::min (history.getLength(), capacity));
-
-    if (available <= 0)
-        return;
-
-    const auto frames = std::clamp (captureLength, std::min (available, kMinCapture), available);
 
     length = frames;
     crossfade = std::min (frames / kCrossfadeDivisor, smoothingFrames (smoothingMs));
-
-    const auto first = total - (juce::uint64) frames;
-
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        auto* buffer = buffers[(size_t) ch].data();
-
-        for (int k = 0; k < frames; ++k)
-            buffer[k] = history.readSample (ch, first + (juce::uint64) k);
-    }
 
     readPosition = 0.0;
     active = true;
@@ -85,11 +60,11 @@ void DividePlayer::setSmoothing (float smoothingMs) noexcept
         crossfade = std::min (length / kCrossfadeDivisor, smoothingFrames (smoothingMs));
 }
 
-float DividePlayer::readFrame (const float* buffer, double position) const noexcept
+float DividePlayer::readFrame (const float* frames, double position) const noexcept
 {
     const auto i = std::clamp ((int) position, 0, length - 1);
     const auto f = (float) (position - (double) i);
-    return (1.0f - f) * buffer[i] + f * buffer[std::min (i + 1, length - 1)];
+    return (1.0f - f) * frames[i] + f * frames[std::min (i + 1, length - 1)];
 }
 
 void DividePlayer::render (float* const* signal, int numChannels, int startSample, int numSamples) noexcept
@@ -115,14 +90,14 @@ void DividePlayer::render (float* const* signal, int numChannels, int startSampl
 
             for (int c = 0; c < numChannels; ++c)
             {
-                const auto* buffer = buffers[(size_t) std::min (c, channels - 1)].data();
-                signal[c][i] = tailGain * readFrame (buffer, readPosition) + headGain * readFrame (buffer, offset);
+                const auto* frames = buffer.getChannel (c);
+                signal[c][i] = tailGain * readFrame (frames, readPosition) + headGain * readFrame (frames, offset);
             }
         }
         else
         {
             for (int c = 0; c < numChannels; ++c)
-                signal[c][i] = readFrame (buffers[(size_t) std::min (c, channels - 1)].data(), readPosition);
+                signal[c][i] = readFrame (buffer.getChannel (c), readPosition);
         }
 
         readPosition += rate;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include "engine/CaptureBuffer.h"
 
 class InputHistory;
 
@@ -11,7 +11,7 @@ class InputHistory;
 class DividePlayer
 {
 public:
-    static constexpr int kMinCapacity = 256;
+    static constexpr int kMinCapacity = CaptureBuffer::kMinCapacity;
     /** Captures shorter than this are only taken when the history holds less. */
     static constexpr int kMinCapture = 64;
     static constexpr float kMinSmoothingMs = 1.0f;
@@ -48,24 +48,21 @@ public:
     /** Replaces numSamples samples of the voice signal from startSample on with the capture read
         at the rate (linear interpolation); leaves the signal alone while inactive. Channels past
         the capture's take its last channel. */
-    void render (float* const* buffers, int numChannels, int startSample, int numSamples) noexcept;
+    void render (float* const* signal, int numChannels, int startSample, int numSamples) noexcept;
 
     bool isActive() const noexcept { return active; }
     int getLength() const noexcept { return length; }
     int getCrossfade() const noexcept { return crossfade; }
     double getRate() const noexcept { return rate; }
     double getReadPosition() const noexcept { return readPosition; }
-    int getCapacity() const noexcept { return capacity; }
-    int getNumChannels() const noexcept { return channels; }
+    int getCapacity() const noexcept { return buffer.getCapacity(); }
+    int getNumChannels() const noexcept { return buffer.getNumChannels(); }
 
 private:
     int smoothingFrames (float smoothingMs) const noexcept;
-    float readFrame (const float* buffer, double position) const noexcept;
+    float readFrame (const float* frames, double position) const noexcept;
 
-    std::vector<std::vector<float>> buffers;
-    double sampleRate = 44100.0;
-    int capacity = 0;
-    int channels = 0;
+    CaptureBuffer buffer;
     bool active = false;
     int length = 0;
     int crossfade = 0;

@@ -1,0 +1,99 @@
+#include "engine/CaptureBuffer.h"
+#include "engine/InputHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+// Pushes frames 0, 1, 2, ... (left) and their negatives (right) into a stereo history.
+void pushCount (InputHistory& history, int frames)
+{
+    std::vector<float> left ((size_t) frames), right ((size_t) frames);
+
+    for (int i = 0; i < frames; ++i)
+    {
+        left[(size_t) i] = (float) i;
+        right[(size_t) i] = -(float) i;
+    }
+
+    const float* channels[] = { left.data(), right.data() };
+    history.push (channels, 2, frames);
+}
+
+TEST (CaptureBuffer, CapturesTheNewestFramesWithinTheHistoryAndTheCapacity)
+{
+    struct Case
+    {
+        const char* name;
+        int historyLength, pushed, capacity, wanted, minimum;
+        int expectedFrames, expectedFirstValue;
+    };
+    const Case cases[] = {
+        { "empty history copies nothing", 1000, 0, 512, 100, 32, 0, 0 },
+        { "as many as wanted", 1000, 800, 512, 100, 32, 100, 700 },
+        { "short request raised to the minimum", 1000, 800, 512, 10, 32, 32, 768 },
+        { "minimum limited to what was written", 1000, 20, 512, 10, 32, 20, 0 },
+        { "never more than the buffers hold", 1000, 800, 300, 600, 32, 300, 500 },
+        { "never more than the history holds", 200, 800, 512, 600, 32, 200, 600 },
+    };
+
+    for (const auto& c : cases)
+    {
+        InputHistory history;
+        history.resize (2, c.historyLength);
+        pushCount (history, c.pushed);
+
+        CaptureBuffer buffer;
+        buffer.prepare (48000.0, 2, c.capacity);
+        const auto frames = buffer.captureNewest (history, c.wanted, c.minimum);
+
+        ASSERT_EQ (frames, c.expectedFrames) << c.name;
+
+        if (frames > 0)
+        {
+            // The first copied frame, the last one (the newest written), and the right channel.
+            EXPECT_EQ (buffer.getChannel (0)[0], (float) c.expectedFirstValue) << c.name;
+            EXPECT_EQ (buffer.getChannel (0)[frames - 1], (float) (c.pushed - 1)) << c.name;
+            EXPECT_EQ (buffer.getChannel (1)[frames - 1], -(float) (c.pushed - 1)) << c.name;
+        }
+    }
+}
+
+TEST (CaptureBuffer, PreparesWithinItsLimits)
+{
+    CaptureBuffer buffer;
+    buffer.prepare (0.0, 7, 10);
+
+    EXPECT_EQ (buffer.getCapacity(), CaptureBuffer::kMinCapacity);
+    EXPECT_EQ (buffer.getNumChannels(), 2);
+    EXPECT_EQ (buffer.getChannel (5), buffer.getChannel (1)) << "a channel past the last reads the last";
+    EXPECT_EQ (buffer.getChannel (-1), buffer.getChannel (0));
+    EXPECT_EQ (buffer.msToFrames (10.0f, 1.0f, 50.0f), 441) << "a rate of 0 means 44.1 kHz";
+}
+
+TEST (CaptureBuffer, TimesInMsBecomeWholeFramesWithinTheirRange)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+    struct Case
+    {
+        float ms;
+        int expectedFrames;
+    };
+    const Case cases[] = {
+        { 10.0f, 480 }, { 0.5f, 48 }, { -3.0f, 48 }, { 50.0f, 2400 }, { 200.0f, 2400 },
+        { nan, 48 },    { infinity, 2400 }, { -infinity, 48 },
+    };
+
+    CaptureBuffer buffer;
+    buffer.prepare (48000.0, 1, 1024);
+
+    for (const auto& c : cases)
+        EXPECT_EQ (buffer.msToFrames (c.ms, 1.0f, 50.0f), c.expectedFrames) << c.ms << " ms";
+}
+} // namespace
