@@ -1,5 +1,6 @@
 #include "engine/CaptureBuffer.h"
 
+#include "engine/ClampFinite.h"
 #include "engine/InputHistory.h"
 
 #include <algorithm>
@@ -48,8 +49,7 @@ int CaptureBuffer::captureNewest (const InputHistory& history, int wantedFrames,
 
 int CaptureBuffer::msToFrames (float ms, float minMs, float maxMs) const noexcept
 {
-    const auto clamped = ms >= minMs ? std::min (ms, maxMs) : minMs;
-    return (int) ((double) clamped * kMsToSeconds * sampleRate);
+    return (int) ((double) clampFinite (ms, minMs, maxMs) * kMsToSeconds * sampleRate);
 }
 
 const float* CaptureBuffer::getChannel (int channel) const noexcept

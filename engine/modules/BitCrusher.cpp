@@ -1,19 +1,9 @@
 #include "engine/modules/BitCrusher.h"
 
+#include "engine/ClampFinite.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-/** lo..hi, with anything that is not a number taken as lo. */
-float clampFinite (float value, float lo, float hi) noexcept
-{
-    if (! (value >= lo))
-        return lo;
-
-    return value > hi ? hi : value;
-}
-} // namespace
 
 void BitCrusher::prepare (int newChannels) noexcept
 {

@@ -1,5 +1,7 @@
 #include "engine/modules/DriveShaper.h"
 
+#include "engine/ClampFinite.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,15 +16,6 @@ constexpr std::array<float, 17> kMakeUpAmounts { 0.0f,  0.05f, 0.10f, 0.15f, 0.2
 constexpr std::array<float, 17> kMakeUpGains { 1.0f,     0.92324f, 0.76101f, 0.60963f, 0.50145f, 0.43055f,
                                                0.38433f, 0.35325f, 0.33143f, 0.31544f, 0.3033f,  0.2938f,
                                                0.28622f, 0.27499f, 0.26726f, 0.26178f, 0.25782f };
-
-/** lo..hi, with anything that is not a number taken as lo. */
-float clampFinite (float value, float lo, float hi) noexcept
-{
-    if (! (value >= lo))
-        return lo;
-
-    return value > hi ? hi : value;
-}
 } // namespace
 
 float DriveShaper::makeUpGainFor (float amount) noexcept

@@ -1,5 +1,7 @@
 #include "engine/modules/Flanger.h"
 
+#include "engine/ClampFinite.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -13,15 +15,6 @@ constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
 constexpr double kQuarterCycle = juce::MathConstants<double>::halfPi;
 /** An LFO at the Nyquist rate; anything faster is meaningless and would defeat the phase wrap. */
 constexpr double kMaxPhaseIncrement = juce::MathConstants<double>::pi;
-
-/** lo..hi, with anything that is not a number taken as lo. */
-double clampFinite (double value, double lo, double hi) noexcept
-{
-    if (! (value >= lo))
-        return lo;
-
-    return value > hi ? hi : value;
-}
 } // namespace
 
 double Flanger::maxDelayFramesFor (double sampleRate) noexcept

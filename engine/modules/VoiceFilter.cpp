@@ -1,5 +1,7 @@
 #include "engine/modules/VoiceFilter.h"
 
+#include "engine/ClampFinite.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -8,15 +10,6 @@
 namespace
 {
 constexpr double kDefaultSampleRate = 48000.0;
-
-/** lo..hi, with anything that is not a number taken as lo. */
-double clampFinite (double value, double lo, double hi) noexcept
-{
-    if (! (value >= lo))
-        return lo;
-
-    return value > hi ? hi : value;
-}
 } // namespace
 
 void VoiceFilter::prepare (double newSampleRate, int newChannels) noexcept
