@@ -99,14 +99,11 @@ const std::array<ModuleGroup, kNumModuleGroups> moduleGroups { {
 
 namespace
 {
-const juce::Identifier gesturesId {"GESTURES"};
 const juce::Identifier gestureId {"GESTURE"};
 const juce::Identifier nameId {"name"};
 const juce::Identifier colourId {"colour"};
 const juce::Identifier selectedGestureId {"selectedGesture"};
-const juce::Identifier legacyActiveBankId {"activeBank"};
 const juce::Identifier generateLocksId {"generateLocks"};
-constexpr const char* kPadKeyPrefix = "padKey";
 
 /** Pad i answers MIDI note 36 + i by default, and is named after it. */
 const std::array<const char*, kNumPads> padNoteNames {"C1",  "C#1", "D1",  "D#1", "E1", "F1",  "F#1", "G1",
@@ -279,7 +276,7 @@ void GestureBank::writePendingEditInto (juce::ValueTree& stateCopy) const
     if (isReplacingState())
         return;
 
-    auto gestures = stateCopy.getChildWithName (gesturesId);
+    auto gestures = stateCopy.getChildWithName (gesturesTreeType);
 
     if (! gestures.isValid())
         return;
@@ -301,7 +298,7 @@ juce::ValueTree GestureBank::getGesturesTree() const
     // The root may be replaced by a restore on another thread; its handle is taken under the
     // lock, after which the returned subtree is this caller's own reference.
     const juce::ScopedLock lock (treeLock);
-    return parameters.state.getChildWithName (gesturesId);
+    return parameters.state.getChildWithName (gesturesTreeType);
 }
 
 void GestureBank::writeValuesInto (const std::array<std::atomic<float>, kNumGestureValues>& values,
@@ -358,11 +355,11 @@ void GestureBank::ensureGestureTree()
     if (! root.isValid())
         return;
 
-    auto gestures = root.getChildWithName (gesturesId);
+    auto gestures = root.getChildWithName (gesturesTreeType);
 
     if (! gestures.isValid())
     {
-        gestures = juce::ValueTree (gesturesId);
+        gestures = juce::ValueTree (gesturesTreeType);
         root.appendChild (gestures, nullptr);
     }
 

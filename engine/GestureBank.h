@@ -76,6 +76,14 @@ public:
     /** Rate of the timer that mirrors parameter edits into the state tree. */
     static constexpr int kTreeWriteTimerHz = 4;
 
+    /** Type of the state tree's child that mirrors the 64 gestures. */
+    static inline const juce::Identifier gesturesTreeType { "GESTURES" };
+    /** The bank an older state kept on "GESTURES"; read on restore, then removed. */
+    static inline const juce::Identifier legacyActiveBankId { "activeBank" };
+    /** Root properties "padKey0".."padKey15" held the pads' computer keys in older states and
+        presets; they are dropped on restore. */
+    static constexpr const char* kPadKeyPrefix = "padKey";
+
     /** Listens to the 60 gesture parameters of `state`, repairs its "GESTURES" tree to 64
         gestures, loads the slots and the selection from it, loads the selected gesture into the
         parameters and starts the tree-writing timer. Message thread. */

@@ -37,10 +37,7 @@ bool isOn (const std::atomic<float>* raw) noexcept
 const juce::Identifier stateTypeId { "ZembraState" };
 const juce::Identifier paramIdId { "id" };
 const juce::Identifier paramValueId { "value" };
-const juce::Identifier gesturesTypeId { "GESTURES" };
 const juce::Identifier uiActiveBankId { "uiActiveBank" };
-const juce::Identifier legacyActiveBankId { "activeBank" };
-constexpr const char* kPadKeyPrefix = "padKey";
 constexpr const char* kLegacyMappingPrefix = "macroCC";
 
 /** A mapping is a controller 0..127, 128 + a note 0..127, or -1 for none. */
@@ -94,7 +91,10 @@ int readRestoredBank (const juce::ValueTree& state)
     auto bank = readInt (state.getProperty (uiActiveBankId), -1, -widest, widest);
 
     if (bank < 0)
-        bank = readInt (state.getChildWithName (gesturesTypeId).getProperty (legacyActiveBankId), 0, -widest, widest);
+    {
+        const auto gestures = state.getChildWithName (GestureBank::gesturesTreeType);
+        bank = readInt (gestures.getProperty (GestureBank::legacyActiveBankId), 0, -widest, widest);
+    }
 
     return juce::jlimit (0, kNumBanks - 1, bank);
 }
@@ -512,7 +512,7 @@ void QuillmoorProcessor::repairIncomingState (juce::ValueTree& state) const
     keepFirstOfEachProperty (state);
 
     for (int pad = 0; pad < kNumPads; ++pad)
-        state.removeProperty (kPadKeyPrefix + juce::String (pad), nullptr);
+        state.removeProperty (GestureBank::kPadKeyPrefix + juce::String (pad), nullptr);
 
     // Every child of the root whose "id" names a parameter is what the framework connects that
     // parameter to, whatever the child's type, so every such child is repaired.
@@ -536,7 +536,7 @@ void QuillmoorProcessor::repairIncomingState (juce::ValueTree& state) const
             child.setProperty (paramValueId, static_cast<float> (repaired), nullptr);
     }
 
-    auto gestures = state.getChildWithName (gesturesTypeId);
+    auto gestures = state.getChildWithName (GestureBank::gesturesTreeType);
 
     while (gestures.getNumChildren() > kNumSlots)
         gestures.removeChild (gestures.getNumChildren() - 1, nullptr);
