@@ -1,3 +1,4 @@
+#include "look/Alt3dLookAndFeel.h"
 #include "look/BrenlowLookAndFeel.h"
 #include "look/EmbeddedTypefaces.h"
 #include "look/StyleProperties.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -1040,15 +1042,25 @@ TEST_F (BrenlowLookTest, EveryControlDrawsItsOwnLook)
     };
 
     juce::LookAndFeel_V4 framework;
+    Alt3dLookAndFeel spriteLook (factoryPalette());
+    Alt3dLookAndFeel darkSpriteLook (factoryPalette());
+    darkSpriteLook.setDarkMode (true);
 
-    for (const auto& c : cases)
-    {
-        auto component = c.make();
-        const auto ours = renderComponent (*component, look, c.width, c.height);
-        const auto theirs = renderComponent (*component, framework, c.width, c.height);
+    const std::pair<const char*, juce::LookAndFeel*> looks[] = {
+        { "product look", &look },
+        { "sprite look", &spriteLook },
+        { "sprite look, dark", &darkSpriteLook },
+    };
 
-        EXPECT_GT (countPixelsDifferentFrom (ours, juce::Colours::transparentBlack), 20) << c.name;
-        EXPECT_FALSE (samePixels (ours, theirs)) << c.name;
-    }
+    for (const auto& [lookName, lookToTest] : looks)
+        for (const auto& c : cases)
+        {
+            auto component = c.make();
+            const auto ours = renderComponent (*component, *lookToTest, c.width, c.height);
+            const auto theirs = renderComponent (*component, framework, c.width, c.height);
+
+            EXPECT_GT (countPixelsDifferentFrom (ours, juce::Colours::transparentBlack), 20) << lookName << ", " << c.name;
+            EXPECT_FALSE (samePixels (ours, theirs)) << lookName << ", " << c.name;
+        }
 }
 } // namespace
