@@ -1,6 +1,8 @@
 #include "engine/CaptureBuffer.h"
 #include "engine/InputHistory.h"
 
+#include "support/PlayerTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,16 +14,8 @@ namespace
 // Pushes frames 0, 1, 2, ... (left) and their negatives (right) into a stereo history.
 void pushCount (InputHistory& history, int frames)
 {
-    std::vector<float> left ((size_t) frames), right ((size_t) frames);
-
-    for (int i = 0; i < frames; ++i)
-    {
-        left[(size_t) i] = (float) i;
-        right[(size_t) i] = -(float) i;
-    }
-
-    const float* channels[] = { left.data(), right.data() };
-    history.push (channels, 2, frames);
+    testsignals::pushIntoHistory (history, frames, [] (int channel, juce::uint64 position)
+                                  { return channel == 0 ? (float) position : -(float) position; });
 }
 
 TEST (CaptureBuffer, CapturesTheNewestFramesWithinTheHistoryAndTheCapacity)

@@ -3,6 +3,8 @@
 #include "engine/InputHistory.h"
 #include "engine/TransportState.h"
 
+#include "support/PlayerTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,36 +32,13 @@ float historyValue (int channel, juce::uint64 position, double sampleRate, doubl
 /** Pushes numSamples samples of historyValue into a history, in blocks. */
 void pushSine (InputHistory& history, int numSamples, double sampleRate, double frequency)
 {
-    std::array<std::vector<float>, 2> block { std::vector<float> (kBlock), std::vector<float> (kBlock) };
-
-    for (int done = 0; done < numSamples; done += kBlock)
-    {
-        const auto n = std::min (kBlock, numSamples - done);
-        const auto position = history.getTotalWritten();
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                block[(size_t) c][(size_t) i] = historyValue (c, position + (juce::uint64) i, sampleRate, frequency);
-
-        const float* channels[] = { block[0].data(), block[1].data() };
-        history.push (channels, 2, n);
-    }
+    testsignals::pushIntoHistory (
+        history, numSamples,
+        [&] (int channel, juce::uint64 position) { return historyValue (channel, position, sampleRate, frequency); },
+        kBlock);
 }
 
-/** A stereo signal buffer for render. */
-struct Signal
-{
-    explicit Signal (int numSamples, float fill = 0.0f)
-        : left ((size_t) numSamples, fill)
-        , right ((size_t) numSamples, fill)
-    {
-    }
-
-    float* const* data() { return pointers.data(); }
-
-    std::vector<float> left, right;
-    std::array<float*, 2> pointers { left.data(), right.data() };
-};
+using Signal = testsignals::StereoSignal;
 
 /** The divide player written out plainly: the capture read with linear interpolation, the wrap
     zone crossfaded with cos/sin, and the position brought back by whole cycles of L - X. */

@@ -2,6 +2,8 @@
 #include "engine/EngineVoice.h"
 #include "engine/TransportState.h"
 
+#include "support/PlayerTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,20 +20,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-/** A stereo signal buffer. */
-struct Signal
-{
-    explicit Signal (int numSamples, float fill = 0.0f)
-        : left ((size_t) numSamples, fill)
-        , right ((size_t) numSamples, fill)
-    {
-    }
-
-    float* const* data() { return pointers.data(); }
-
-    std::vector<float> left, right;
-    std::array<float*, 2> pointers { left.data(), right.data() };
-};
+using Signal = testsignals::StereoSignal;
 
 Signal sine (int numSamples, double frequency, double sampleRate)
 {

@@ -2,6 +2,8 @@
 #include "engine/InputHistory.h"
 #include "engine/TransportState.h"
 
+#include "support/PlayerTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,21 +26,7 @@ float rampValue (int channel, juce::uint64 position)
 /** Pushes numSamples ramp samples into a history, in blocks. */
 void pushRamp (InputHistory& history, int numSamples)
 {
-    std::array<std::vector<float>, 2> block { std::vector<float> (kBlock), std::vector<float> (kBlock) };
-    auto position = history.getTotalWritten();
-
-    for (int done = 0; done < numSamples; done += kBlock)
-    {
-        const auto n = std::min (kBlock, numSamples - done);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                block[(size_t) c][(size_t) i] = rampValue (c, position + (juce::uint64) i);
-
-        const float* channels[] = { block[0].data(), block[1].data() };
-        history.push (channels, 2, n);
-        position += (juce::uint64) n;
-    }
+    testsignals::pushIntoHistory (history, numSamples, rampValue, kBlock);
 }
 
 int captureCapacity (double sampleRate)
@@ -46,20 +34,7 @@ int captureCapacity (double sampleRate)
     return 1 + (int) (kCaptureSeconds * sampleRate);
 }
 
-/** A stereo signal buffer for render. */
-struct Signal
-{
-    explicit Signal (int numSamples, float fill = 0.0f)
-        : left ((size_t) numSamples, fill)
-        , right ((size_t) numSamples, fill)
-    {
-    }
-
-    float* const* data() { return pointers.data(); }
-
-    std::vector<float> left, right;
-    std::array<float*, 2> pointers { left.data(), right.data() };
-};
+using Signal = testsignals::StereoSignal;
 
 /** Renders numSamples samples one call at a time in the given sub-block sizes (cycled). */
 Signal renderInPieces (SlicePlayer& player, int numSamples, const std::vector<int>& pieces)

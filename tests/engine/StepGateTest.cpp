@@ -2,6 +2,8 @@
 #include "engine/EngineVoice.h"
 #include "engine/TransportState.h"
 
+#include "support/PlayerTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,20 +18,7 @@ constexpr double kSampleRates[] = { 44100.0, 48000.0, 96000.0 };
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr int kDefaultPattern = 0b01010101;
 
-/** A stereo signal buffer. */
-struct Signal
-{
-    explicit Signal (int numSamples, float fill = 0.0f)
-        : left ((size_t) numSamples, fill)
-        , right ((size_t) numSamples, fill)
-    {
-    }
-
-    float* const* data() { return pointers.data(); }
-
-    std::vector<float> left, right;
-    std::array<float*, 2> pointers { left.data(), right.data() };
-};
+using Signal = testsignals::StereoSignal;
 
 /** The gain a gate must produce over numSamples samples of a constant input, built step by step
     from the one-pole step response: an open step rises as 1 - (1 - g0)(1 - a)^k, a closed one

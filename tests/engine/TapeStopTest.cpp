@@ -2,6 +2,8 @@
 #include "engine/EngineVoice.h"
 #include "engine/TransportState.h"
 
+#include "support/PlayerTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,20 +20,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 /** Ramp inputs step by a power of two, so every sample and every interpolation is exact in float. */
 constexpr double kRampStep = 1.0 / 1024.0;
 
-/** A stereo signal buffer. */
-struct Signal
-{
-    explicit Signal (int numSamples, float fill = 0.0f)
-        : left ((size_t) numSamples, fill)
-        , right ((size_t) numSamples, fill)
-    {
-    }
-
-    float* const* data() { return pointers.data(); }
-
-    std::vector<float> left, right;
-    std::array<float*, 2> pointers { left.data(), right.data() };
-};
+using Signal = testsignals::StereoSignal;
 
 /** Left: the sample's index times the ramp step; right: its negative. */
 Signal ramp (int numSamples)
