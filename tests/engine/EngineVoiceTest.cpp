@@ -2,6 +2,7 @@
 #include "engine/EngineVoice.h"
 #include "engine/InputHistory.h"
 #include "engine/TransportState.h"
+#include "support/PlayerTestHelpers.h"
 #include "support/SignalHelpers.h"
 
 #include <gtest/gtest.h>
@@ -56,23 +57,7 @@ struct Rig
 
     juce::int64 bar() const { return transport.samplesOfDivision (1, 0); }
 
-    void pushRamp (int numSamples)
-    {
-        std::array<std::vector<float>, 2> block { std::vector<float> (kMaxBlock), std::vector<float> (kMaxBlock) };
-
-        for (int done = 0; done < numSamples; done += kMaxBlock)
-        {
-            const auto n = std::min (kMaxBlock, numSamples - done);
-            const auto position = history.getTotalWritten();
-
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < n; ++i)
-                    block[(size_t) c][(size_t) i] = rampValue (c, position + (juce::uint64) i);
-
-            const float* channels[] = { block[0].data(), block[1].data() };
-            history.push (channels, 2, n);
-        }
-    }
+    void pushRamp (int numSamples) { testsignals::pushIntoHistory (history, numSamples, rampValue, kMaxBlock); }
 
     void start (juce::int64 lengthSamples = -1, float repeatScale = 1.0f)
     {
