@@ -169,6 +169,10 @@ public:
         name and colour; nothing happens while the clipboard is empty. Message thread. */
     void pasteGesture (int pad);
 
+    /** True once a gesture has been copied in this instance (pasteGesture then has something to
+        paste). Message thread. */
+    bool hasCopiedGesture() const noexcept { return gestureClipboard.isValid(); }
+
     /** Copies the 16 gestures of a bank (clamped to 0..3) to the bank clipboard. Message thread. */
     void copyBank (int bank);
 

@@ -708,6 +708,18 @@ void QuillmoorProcessor::setActiveBank (int bank)
     }
 }
 
+juce::var QuillmoorProcessor::getStateProperty (const juce::Identifier& property)
+{
+    const juce::ScopedLock lock (gestureBank.getTreeLock());
+    return parameters.state.getProperty (property);
+}
+
+void QuillmoorProcessor::setStateProperty (const juce::Identifier& property, const juce::var& value)
+{
+    const juce::ScopedLock lock (gestureBank.getTreeLock());
+    parameters.state.setProperty (property, value, nullptr);
+}
+
 void QuillmoorProcessor::HandoverTimer::timerCallback()
 {
     processor.handleAsyncUpdate();

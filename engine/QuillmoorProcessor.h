@@ -100,6 +100,14 @@ public:
         pad holds that one, and has the mapping file written. Message thread (the pad menu). */
     void resetPadNote (int pad);
 
+    /** A root property of the state tree: the editor's options ("uiWidth", "uiDarkMode", ...),
+        "currentPresetName", "generateIntensity". Read and written under the gesture bank's tree
+        lock, like every other write to the tree, so a host saving or restoring the state on its
+        own thread never meets the root half changed. Written without an undo manager. A missing
+        property reads as a void var. Message thread. */
+    juce::var getStateProperty (const juce::Identifier& property);
+    void setStateProperty (const juce::Identifier& property, const juce::var& value);
+
     /** Has the mapping file written after the editor changed a mapping itself. Message thread. */
     void markMappingsDirty();
 
