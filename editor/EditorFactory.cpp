@@ -1,7 +1,8 @@
 #include "editor/EditorFactory.h"
 
+#include "editor/QuillmoorEditor.h"
+
 juce::AudioProcessorEditor* createQuillmoorEditor (QuillmoorProcessor& processor)
 {
-    // Until the product's own editor exists, the framework's generic editor shows the parameters.
-    return new juce::GenericAudioProcessorEditor (processor);
+    return new QuillmoorEditor (processor);
 }
