@@ -38,9 +38,9 @@ void TempoLabel::paint (juce::Graphics& g)
 
 //==============================================================================
 TempoScreen::TempoScreen (QuillmoorProcessor& p)
-    : clockSeconds ([] { return juce::Time::getMillisecondCounterHiRes() * 0.001; }),
-      processor (p),
-      bpmParameter (p.parameters.getParameter ("clock.bpm"))
+    : clockSeconds ([] { return juce::Time::getMillisecondCounterHiRes() * 0.001; })
+    , processor (p)
+    , bpmParameter (p.parameters.getParameter ("clock.bpm"))
 {
 }
 

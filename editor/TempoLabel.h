@@ -5,7 +5,10 @@
 #include <functional>
 
 class QuillmoorProcessor;
-namespace juce { class RangedAudioParameter; }
+namespace juce
+{
+class RangedAudioParameter;
+}
 
 /** The tempo display: an LCD-style label whose text and tooltip the editor's timer sets, and
     which reports its mouse gestures through three callbacks (all empty at construction) so that

@@ -157,22 +157,28 @@ TEST_F (TempoScreenTest, DragSetsTheTempoFromTheOneAtMouseDown)
 {
     struct Case
     {
+        double startBpm; ///< the published tempo at mouse down
         int upwardPixels;
         bool shift;
         double bpm;
     };
 
     const Case cases[] = {
-        { 50, false, 130.0 },  { 50, true, 120.5 },  { -500, false, 40.0 },
-        { 700, false, 240.0 }, { -30, true, 119.7 }, { 0, false, 120.0 },
+        { 120.0, 50, false, 130.0 },  { 120.0, 50, true, 120.5 },  { 120.0, -500, false, 40.0 },
+        { 120.0, 700, false, 240.0 }, { 120.0, -30, true, 119.7 }, { 120.0, 0, false, 120.0 },
+        { 87.5, 25, false, 92.5 },    { 200.0, -4, true, 199.96 },
     };
 
     for (const auto& c : cases)
     {
         setClockBpm (90.0);
+        useSource (tempoSourceInternal, c.startBpm);
         dragBy (c.upwardPixels, c.shift);
-        EXPECT_NEAR (clockBpm(), c.bpm, kBpmTolerance) << c.upwardPixels << " px, shift " << c.shift;
+        EXPECT_NEAR (clockBpm(), c.bpm, kBpmTolerance)
+            << "from " << c.startBpm << " BPM, " << c.upwardPixels << " px, shift " << c.shift;
     }
+
+    useSource (tempoSourceInternal, 120.0);
 
     // Every step counts from the tempo at mouse down, not from the step before.
     screen->mouseDown();

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <stdexcept>
 #include <vector>
 
@@ -51,7 +50,8 @@ int expectedWidth (juce::TextButton& button, int height)
 {
     const auto font = button.getLookAndFeel().getTextButtonFont (button, height);
     return juce::jmax (ChoiceBank::kMinButtonWidthPx,
-                       juce::roundToInt (font.getStringWidthFloat (button.getButtonText())) + ChoiceBank::kTextPaddingPx);
+                       juce::roundToInt (font.getStringWidthFloat (button.getButtonText())) +
+                           ChoiceBank::kTextPaddingPx);
 }
 } // namespace
 
@@ -76,7 +76,8 @@ TEST (ChoiceBank, ButtonsFollowTheirTextWidthsFourPixelsApart)
     {
         auto& button = buttonOf (bank, i);
         EXPECT_EQ (button.getButtonText(), directionLabels[i]);
-        EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (expectedX, 0, expectedWidth (button, kBankHeight), kBankHeight))
+        EXPECT_EQ (button.getBounds(),
+                   juce::Rectangle<int> (expectedX, 0, expectedWidth (button, kBankHeight), kBankHeight))
             << directionLabels[i];
         widths.push_back (button.getWidth());
         expectedX = button.getRight() + 4;
@@ -102,7 +103,8 @@ TEST (ChoiceBank, EmptyLabelListGivesNoButtons)
 {
     int getterCalls = 0;
     ChoiceBank bank (
-        [&getterCalls] {
+        [&getterCalls]
+        {
             ++getterCalls;
             return 0;
         },
@@ -125,8 +127,8 @@ TEST (ChoiceBank, TimerLightsOnlyTheButtonOfTheBoundValue)
     };
 
     const Case cases[] = {
-        { 0, { true, false, false } },   { 2, { false, false, true } },   { -1, { false, false, false } },
-        { 3, { false, false, false } },  { 99, { false, false, false } },
+        { 0, { true, false, false } },  { 2, { false, false, true } },   { -1, { false, false, false } },
+        { 3, { false, false, false } }, { 99, { false, false, false } },
     };
 
     int value = 1;
@@ -147,7 +149,8 @@ TEST (ChoiceBank, GetterFormClickCallsTheSetterAndLightsAtTheNextTick)
     int value = 0;
     std::vector<int> setterCalls;
     ChoiceBank bank ([&value] { return value; },
-                     [&] (int i) {
+                     [&] (int i)
+                     {
                          setterCalls.push_back (i);
                          value = i;
                      },
@@ -172,7 +175,8 @@ TEST (ChoiceBank, ParameterFormSetsTheParameterAsOneGesture)
     GestureCounter counter;
     parameter->addListener (&counter);
 
-    const auto direction = [parameter] { return juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue())); };
+    const auto direction = [parameter]
+    { return juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue())); };
 
     {
         ChoiceBank bank (processor.parameters, "motion.direction", directionLabels);
@@ -247,22 +251,37 @@ protected:
     Alt3dLookAndFeel look { factoryPalette() };
 };
 
-TEST_F (ChoiceBankWithProductLook, IntensityChoicesFitTheirSlot)
+TEST_F (ChoiceBankWithProductLook, IntensityChoicesFitTheirSlotInTheEmbeddedBoldFace)
 {
     constexpr int kSlotWidth = 180;
     constexpr int kSlotHeight = 26;
+
+    const auto boldFace = EmbeddedTypefaces::create (EmbeddedTypefaces::boldResource);
+    ASSERT_NE (boldFace, nullptr);
 
     ChoiceBank bank ([] { return 1; }, [] (int) {}, intensityLabels);
     bank.setHeaderStyle();
     bank.setSize (kSlotWidth, kSlotHeight);
 
-    const int total = buttonOf (bank, 2).getRight() - buttonOf (bank, 0).getX();
-    std::cout << "intensity bank at height " << kSlotHeight << ": " << buttonOf (bank, 0).getWidth() << " + 4 + "
-              << buttonOf (bank, 1).getWidth() << " + 4 + " << buttonOf (bank, 2).getWidth() << " = " << total
-              << " px of " << kSlotWidth << std::endl;
+    juce::String widths;
 
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (buttonOf (bank, i).getWidth(), expectedWidth (buttonOf (bank, i), kSlotHeight));
+    {
+        auto& button = buttonOf (bank, i);
+        const auto lookFont = button.getLookAndFeel().getTextButtonFont (button, kSlotHeight);
+        EXPECT_TRUE (lookFont.isBold());
 
-    EXPECT_LE (total, kSlotWidth);
+        // Measured in the embedded face itself, not in whatever face the framework resolves.
+        const auto embedded = juce::Font (boldFace).withHeight (lookFont.getHeight());
+        const int textWidth = juce::roundToInt (embedded.getStringWidthFloat (button.getButtonText()));
+        EXPECT_EQ (button.getWidth(),
+                   juce::jmax (ChoiceBank::kMinButtonWidthPx, textWidth + ChoiceBank::kTextPaddingPx))
+            << button.getButtonText();
+
+        widths << (i > 0 ? " + 4 + " : "") << button.getWidth();
+    }
+
+    const int total = buttonOf (bank, 2).getRight() - buttonOf (bank, 0).getX();
+    EXPECT_EQ (buttonOf (bank, 0).getX(), 0);
+    EXPECT_LE (total, kSlotWidth) << widths << " = " << total << " px";
 }
