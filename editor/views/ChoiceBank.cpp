@@ -10,10 +10,12 @@ ChoiceBank::ChoiceBank (juce::AudioProcessorValueTreeState& state, const juce::S
         attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this] (float) { repaint(); });
 
     for (int i = 0; i < labels.size(); ++i)
-        addChoiceButton (labels[i], [this, i] {
-            if (attachment != nullptr)
-                attachment->setValueAsCompleteGesture ((float) i);
-        });
+        addChoiceButton (labels[i],
+                         [this, i]
+                         {
+                             if (attachment != nullptr)
+                                 attachment->setValueAsCompleteGesture ((float) i);
+                         });
 
     if (attachment != nullptr)
         attachment->sendInitialUpdate();
@@ -23,16 +25,18 @@ ChoiceBank::ChoiceBank (juce::AudioProcessorValueTreeState& state, const juce::S
 
 ChoiceBank::ChoiceBank (std::function<int()> getterToUse, std::function<void (int)> setterToUse,
                         const juce::StringArray& labels)
-    : getter (std::move (getterToUse)),
-      setter (std::move (setterToUse))
+    : getter (std::move (getterToUse))
+    , setter (std::move (setterToUse))
 {
     for (int i = 0; i < labels.size(); ++i)
-        addChoiceButton (labels[i], [this, i] {
-            if (setter)
-                setter (i);
+        addChoiceButton (labels[i],
+                         [this, i]
+                         {
+                             if (setter)
+                                 setter (i);
 
-            repaint();
-        });
+                             repaint();
+                         });
 
     startTimerHz (kRefreshHz);
 }

@@ -12,9 +12,7 @@
     lights the matching button, so after a click the lit button follows at the next tick.
     The owner sets the bank's componentID and tooltip; the buttons are named "buttons[i]".
     Message thread only. */
-class ChoiceBank : public juce::Component,
-                   public juce::SettableTooltipClient,
-                   public juce::Timer
+class ChoiceBank : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
 {
 public:
     /** Rate at which the lit button follows the bound value. */
