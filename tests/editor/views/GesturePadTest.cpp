@@ -1,6 +1,7 @@
 #include "editor/views/GesturePad.h"
 
 #include "editor/views/GestureGridTestRig.h"
+#include "look/Alt3dLookAndFeel.h"
 #include "look/BrenlowLookAndFeel.h"
 #include "look/ThemeColours.h"
 #include "look/ThemePalette.h"
@@ -185,6 +186,49 @@ TEST (GesturePadPaint, FlagsLightTheFaceAndQueuedDrawsAnOutline)
             EXPECT_EQ (edgeDifferences, 0);
         }
     }
+}
+
+TEST (GesturePadPaint, SpriteLookDrawsItsPadSpritesOverhangingTheBounds)
+{
+    GestureGridRig rig;
+    Alt3dLookAndFeel look (factoryPalette());
+    ASSERT_TRUE (look.getPadSprite (false).isValid());
+    ASSERT_TRUE (look.getAccentPadSprite().isValid());
+
+    constexpr int kSize = 120;
+    GesturePad pad (rig.processor, 0, nullptr);
+    pad.setLookAndFeel (&look);
+    pad.setSize (kSize, kSize);
+
+    // The sprites fill the face grown by 4 px: 3 px beyond the bounds on every side.
+    const juce::Rectangle<float> spriteArea (-3.0f, -3.0f, kSize + 6.0f, kSize + 6.0f);
+    const auto expectedFace = [&] (bool lit)
+    {
+        juce::Image image (juce::Image::ARGB, kSize, kSize, true);
+        juce::Graphics g (image);
+        g.drawImage (look.getPadSprite (false), spriteArea, juce::RectanglePlacement::stretchToFit);
+
+        if (lit)
+            g.drawImage (look.getAccentPadSprite(), spriteArea, juce::RectanglePlacement::stretchToFit);
+
+        return image;
+    };
+
+    // Corners and edges of the face, clear of the text block and the key letter.
+    const juce::Point<int> points[] = { { 2, 2 }, { 8, 110 }, { 117, 117 }, { 60, 112 }, { 1, 60 } };
+
+    for (const auto lit : { false, true })
+    {
+        SCOPED_TRACE (lit ? "lit" : "plain");
+        pad.setSelected (lit);
+        const auto image = snapshot (pad);
+        const auto expected = expectedFace (lit);
+
+        for (const auto& p : points)
+            EXPECT_EQ (image.getPixelAt (p.x, p.y), expected.getPixelAt (p.x, p.y)) << p.toString();
+    }
+
+    pad.setLookAndFeel (nullptr);
 }
 
 TEST (GesturePadPaint, TextShowsOnlyWhenThePadLeavesItAColumn)
