@@ -5,10 +5,10 @@
 #include "look/ContextMenuLookAndFeel.h"
 
 /** The sixteen gesture pads of the active bank in a four-by-four grid, pad 0 at the bottom left
-    and pad 15 at the top right, 6 px apart. It owns the look-and-feel of the pads' menus and the
-    presenter they are shown through, and mirrors the engine's and the bank's state into the pads'
-    display flags when the editor asks (refreshPads). It paints nothing of its own. Message thread
-    only. */
+    and pad 15 at the top right, 6 px apart. It owns the look-and-feel of the pads' menus, holds
+    the presenter they are shown through (not owned), and mirrors the engine's and the bank's
+    state into the pads' display flags when the editor asks (refreshPads). It paints nothing of
+    its own. Message thread only. */
 class GestureGridView : public juce::Component
 {
 public:
