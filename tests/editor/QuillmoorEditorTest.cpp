@@ -77,6 +77,17 @@ protected:
     std::unique_ptr<QuillmoorEditor> editor;
 };
 
+/** Keeps every menu the editor opens, with its callback, for the test to answer later. */
+struct HeldMenus : MenuPresenter
+{
+    void show (const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)> onResult) override
+    {
+        results.push_back (std::move (onResult));
+    }
+
+    std::vector<std::function<void (int)>> results;
+};
+
 juce::Colour pixel (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y);
@@ -751,4 +762,28 @@ TEST_F (EditorFrameTest, AWideSkinImageIsDrawnFromACopyAtMost1600Wide)
     EXPECT_EQ (e.skinImage.getHeight(), 10);
     e.applySkin (nullptr);
     EXPECT_TRUE (stored ("uiSkin").toString().isEmpty());
+}
+
+//==================================================================================================
+// Menus answered after the editor closed
+
+TEST_F (EditorFrameTest, APadMenuAnsweredAfterTheEditorClosedDoesNothing)
+{
+    HeldMenus menus;
+    auto& e = open();
+    e.setMenuPresenter (menus);
+    auto& pad = *findAs<juce::Component> (e, "pad[4]");
+    const auto centre = pad.getLocalBounds().toFloat().getCentre();
+    pad.mouseDown (mouseEventAt (pad, centre, buttonDown (juce::ModifierKeys::rightButtonModifier)));
+    ASSERT_EQ (menus.results.size(), 1u) << "the right click opened the pad menu through the editor's presenter";
+
+    const auto before = activeBankValues();
+    editor.reset();
+
+    // Every item: regenerate, clear, copy, paste, learn, restore; the editor is gone for each.
+    for (int item = 1; item <= 6; ++item)
+        menus.results.front() (item);
+
+    EXPECT_EQ (activeBankValues(), before);
+    EXPECT_EQ (processor->midiMapping.learnTarget.load(), -1);
 }
