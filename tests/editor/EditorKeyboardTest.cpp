@@ -215,6 +215,24 @@ TEST (EditorKeyboardPads, CtrlQIsLeftToTheEditShortcutsAndPlaysNothing)
     EXPECT_EQ (rig.playing(), -1);
 }
 
+TEST (EditorKeyboardPads, APadHeldWhenTheFocusLeavesTheWindowIsReleased)
+{
+    // Its key's release would go to another window, and in "Hold" the gesture would play on.
+    KeyboardRig rig;
+    rig.press ('Q');
+    rig.runBlock();
+    ASSERT_EQ (rig.playing(), 0);
+
+    rig.editor.focusLost (juce::Component::focusChangedByMouseClick);
+    EXPECT_EQ (rig.runBlock().starts, 0);
+    EXPECT_EQ (rig.playing(), -1);
+
+    // Still down when the focus comes back: a new press at the next key event.
+    rig.editor.focusGained (juce::Component::focusChangedByMouseClick);
+    EXPECT_TRUE (rig.editor.keyStateChanged (true));
+    EXPECT_EQ (rig.runBlock().starts, 1);
+}
+
 //==============================================================================
 TEST (EditorKeyboardBanks, BankKeysAndStepsSwitchTheBankAndStopWhatPlays)
 {
