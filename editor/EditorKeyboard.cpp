@@ -114,6 +114,11 @@ void QuillmoorEditor::focusGained (FocusChangeType)
 
 void QuillmoorEditor::focusLost (FocusChangeType)
 {
+    // Key events still arrive through a child that took the focus; once the focus has left the
+    // window, the release of a held pad key never would, and in Hold its gesture would play on.
+    if (! hasKeyboardFocus (true))
+        releaseHeldPads();
+
     snapshotHeldKeys();
 }
 
