@@ -1,6 +1,7 @@
 // Construction of the editor's control groups, in the order the constructor calls them.
 
 #include "editor/ActiveKnobDrags.h"
+#include "editor/EditorTimer.h"
 #include "editor/QuillmoorEditor.h"
 #include "look/StyleProperties.h"
 #include "look/ThemeColours.h"
@@ -37,7 +38,6 @@ constexpr int kOutputTextBoxWidth = 58, kOutputTextBoxHeight = 20;
 
 const juce::Colour editorLabelColour { 0xff9d9e9b };
 constexpr const char* kMonoFontName = "Courier New";
-constexpr const char* kLegendText = "QZSE DFTG YHUJ KOLP  \xc2\xb7  MIDI C1-D#2";
 
 juce::String indexedId (const char* name, int index)
 {
@@ -73,7 +73,7 @@ void QuillmoorEditor::buildStatusLabels()
     canvas.addAndMakeVisible (gestureInfoLabel);
 
     legendLabel.setComponentID ("legendLabel");
-    legendLabel.setText (juce::String::fromUTF8 (kLegendText), juce::dontSendNotification);
+    legendLabel.setText (EditorStatus::keyLegend(), juce::dontSendNotification);
     legendLabel.setFont (juce::Font (9.0f));
     legendLabel.setJustificationType (juce::Justification::centredRight);
     legendLabel.setColour (juce::Label::textColourId, themeTeal);

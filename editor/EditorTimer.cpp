@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr const char* kLegendText = "QZSE DFTG YHUJ KOLP  \xc2\xb7  MIDI C1-D#2";
 constexpr float kIdleDisplayAlpha = 0.55f;
 /** Octave numbering of every note name the editor shows: note 36 is C1. */
 constexpr int kMiddleCOctave = 3;
@@ -16,6 +15,11 @@ constexpr int kMiddleCOctave = 3;
 
 namespace EditorStatus
 {
+juce::String keyLegend()
+{
+    return juce::String::fromUTF8 ("QZSE DFTG YHUJ KOLP  \xc2\xb7  MIDI C1-D#2");
+}
+
 juce::String tempoSuffix (int tempoSource)
 {
     switch (tempoSource)
@@ -176,7 +180,7 @@ void QuillmoorEditor::timerCallback()
     }
     else if (conflictTicks > 0 && --conflictTicks == 0)
     {
-        legendLabel.setText (juce::String::fromUTF8 (kLegendText), juce::dontSendNotification);
+        legendLabel.setText (EditorStatus::keyLegend(), juce::dontSendNotification);
         legendLabel.setColour (juce::Label::textColourId, themeTeal);
     }
 

@@ -9,6 +9,9 @@ namespace EditorStatus
 /** Ticks the note-conflict message stays in place of the key legend (2 s at 20 Hz). */
 inline constexpr int conflictMessageTicks = 40;
 
+/** The key legend of the GESTURES bay. */
+juce::String keyLegend();
+
 /** The tempo display's suffix for a tempo source (0 host, 1 MIDI clock, 3 Link, others the
     internal clock): " BPM", " SYN", " LNK" or " TAP". */
 juce::String tempoSuffix (int tempoSource);

@@ -65,6 +65,10 @@ void QuillmoorEditor::triggerPressed (bool down)
 void QuillmoorEditor::keysClicked()
 {
     writeOption ("uiKeysEnabled", keysToggle.getToggleState());
+
+    // A pad held on the keyboard would never see its key come up once the keys are off.
+    if (! keysToggle.getToggleState())
+        releaseHeldPads();
 }
 
 void QuillmoorEditor::darkClicked()

@@ -215,6 +215,20 @@ TEST (EditorKeyboardPads, CtrlQIsLeftToTheEditShortcutsAndPlaysNothing)
     EXPECT_EQ (rig.playing(), -1);
 }
 
+TEST (EditorKeyboardPads, SwitchingTheKeysOffReleasesAHeldPadAtOnce)
+{
+    KeyboardRig rig;
+    rig.press ('Q');
+    rig.runBlock();
+    ASSERT_EQ (rig.playing(), 0);
+
+    EditorTestSupport::click (rig.editor.keysToggle);
+    ASSERT_FALSE (rig.editor.keysToggle.getToggleState());
+    rig.runBlock();
+    EXPECT_EQ (rig.playing(), -1) << "released without waiting for the next key event";
+    EXPECT_EQ (rig.processor.getStateProperty ("uiKeysEnabled"), juce::var (false));
+}
+
 TEST (EditorKeyboardPads, APadHeldWhenTheFocusLeavesTheWindowIsReleased)
 {
     // Its key's release would go to another window, and in "Hold" the gesture would play on.

@@ -1,7 +1,7 @@
+#include "editor/QuillmoorEditor.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorSizeRules.h"
 #include "editor/EditorTestSupport.h"
-#include "editor/QuillmoorEditor.h"
 #include "engine/QuillmoorProcessor.h"
 #include "look/ThemeColours.h"
 
@@ -131,9 +131,9 @@ TEST_F (EditorFrameTest, AStoredWidthOpensAtTheSizeTheRulesGiveIt)
     };
 
     const Case cases[] = {
-        { 5000, 1778, 963 },        { 100, 1108, 600 },          { 1237, 1237, 670 }, { 1500, 1500, 812 },
-        { -40, 1108, 600 },         { 1.0e9, 1778, 963 },        { "1300", 1300, 704 },
-        { std::nan (""), 1237, 670 }, // not a number: as if absent
+        { 5000, 1778, 963 },   { 100, 1108, 600 },           { 1237, 1237, 670 },
+        { 1500, 1500, 812 },   { -40, 1108, 600 },           { 1.0e9, 1778, 963 },
+        { "1300", 1300, 704 }, { std::nan (""), 1237, 670 }, // not a number: as if absent
     };
 
     for (const auto& c : cases)
@@ -240,16 +240,53 @@ TEST_F (EditorFrameTest, TheLinkToggleShowsOnlyInTheStandaloneNormalView)
 TEST_F (EditorFrameTest, EveryControlCarriesItsMemberNameAsComponentId)
 {
     auto& e = open();
-    const char* ids[] = { "gestureGrid",        "pad[0]",         "pad[15]",       "bankButtons[0]", "bankButtons[3]",
-                          "macroKnobs[0]",      "macroKnobs[3]",  "moduleKnobs[2]", "macroKnobLabels[1]",
-                          "moduleKnobLabels[3]", "triggerButton", "randomButton",  "randomAllButton", "clearButton",
-                          "clearAllButton",     "undoButton",     "redoButton",    "intensitySelector", "presetBox",
-                          "saveButton",         "favouriteButton", "browseButton", "previousPresetButton",
-                          "nextPresetButton",   "onToggle",       "latchToggle",   "keysToggle",     "linkToggle",
-                          "skinButton",         "darkToggle",     "liteToggle",    "spectrumToggle", "motionToggle",
-                          "limitToggle",        "divToggle",      "lengthBox",     "quantizeBox",    "dryWetSlider",
-                          "outputSlider",       "titleLabel",     "gestureInfoLabel", "legendLabel",
-                          "gestureDisplayLabel", "dryWetLabel",   "outputLabel",   "lengthLabel",    "quantizeLabel",
+    const char* ids[] = { "gestureGrid",
+                          "pad[0]",
+                          "pad[15]",
+                          "bankButtons[0]",
+                          "bankButtons[3]",
+                          "macroKnobs[0]",
+                          "macroKnobs[3]",
+                          "moduleKnobs[2]",
+                          "macroKnobLabels[1]",
+                          "moduleKnobLabels[3]",
+                          "triggerButton",
+                          "randomButton",
+                          "randomAllButton",
+                          "clearButton",
+                          "clearAllButton",
+                          "undoButton",
+                          "redoButton",
+                          "intensitySelector",
+                          "presetBox",
+                          "saveButton",
+                          "favouriteButton",
+                          "browseButton",
+                          "previousPresetButton",
+                          "nextPresetButton",
+                          "onToggle",
+                          "latchToggle",
+                          "keysToggle",
+                          "linkToggle",
+                          "skinButton",
+                          "darkToggle",
+                          "liteToggle",
+                          "spectrumToggle",
+                          "motionToggle",
+                          "limitToggle",
+                          "divToggle",
+                          "lengthBox",
+                          "quantizeBox",
+                          "dryWetSlider",
+                          "outputSlider",
+                          "titleLabel",
+                          "gestureInfoLabel",
+                          "legendLabel",
+                          "gestureDisplayLabel",
+                          "dryWetLabel",
+                          "outputLabel",
+                          "lengthLabel",
+                          "quantizeLabel",
                           "tempoLabel" };
 
     for (const auto* id : ids)
@@ -267,9 +304,9 @@ TEST_F (EditorFrameTest, TheKnobsAndSlidersReturnToTheirTableValueOnDoubleClick)
         double value;
     };
 
-    const Case cases[] = { { "macroKnobs[0]", 50.0 },    { "macroKnobs[3]", 0.0 },     { "moduleKnobs[0]", 220.0 },
-                           { "moduleKnobs[1]", -12.0 },  { "moduleKnobs[2]", 35.0 },   { "moduleKnobs[3]", 1200.0 },
-                           { "dryWetSlider", 100.0 },    { "outputSlider", 0.0 } };
+    const Case cases[] = { { "macroKnobs[0]", 50.0 },   { "macroKnobs[3]", 0.0 },   { "moduleKnobs[0]", 220.0 },
+                           { "moduleKnobs[1]", -12.0 }, { "moduleKnobs[2]", 35.0 }, { "moduleKnobs[3]", 1200.0 },
+                           { "dryWetSlider", 100.0 },   { "outputSlider", 0.0 } };
     auto& e = open();
 
     for (const auto& c : cases)
@@ -357,14 +394,14 @@ TEST_F (EditorFrameTest, TheLiteViewHidesEveryHeaderControlButTitleDarkSkinAndLi
         if (child->isVisible())
             visible.insert (child->getComponentID());
 
-    const std::set<juce::String> expected { "titleLabel",     "darkToggle",     "skinButton",     "liteToggle",
-                                            "spectrumToggle", "gestureGrid",    "dryWetLabel",    "dryWetSlider",
-                                            "bankButtons[0]", "bankButtons[1]", "bankButtons[2]", "bankButtons[3]",
-                                            "macroKnobs[0]",  "macroKnobs[1]",  "macroKnobs[2]",  "macroKnobs[3]",
-                                            "moduleKnobs[0]", "moduleKnobs[1]", "moduleKnobs[2]", "moduleKnobs[3]",
-                                            "macroKnobLabels[0]", "macroKnobLabels[1]", "macroKnobLabels[2]",
-                                            "macroKnobLabels[3]", "moduleKnobLabels[0]", "moduleKnobLabels[1]",
-                                            "moduleKnobLabels[2]", "moduleKnobLabels[3]" };
+    const std::set<juce::String> expected {
+        "titleLabel",          "darkToggle",          "skinButton",         "liteToggle",         "spectrumToggle",
+        "gestureGrid",         "dryWetLabel",         "dryWetSlider",       "bankButtons[0]",     "bankButtons[1]",
+        "bankButtons[2]",      "bankButtons[3]",      "macroKnobs[0]",      "macroKnobs[1]",      "macroKnobs[2]",
+        "macroKnobs[3]",       "moduleKnobs[0]",      "moduleKnobs[1]",     "moduleKnobs[2]",     "moduleKnobs[3]",
+        "macroKnobLabels[0]",  "macroKnobLabels[1]",  "macroKnobLabels[2]", "macroKnobLabels[3]", "moduleKnobLabels[0]",
+        "moduleKnobLabels[1]", "moduleKnobLabels[2]", "moduleKnobLabels[3]"
+    };
     EXPECT_EQ (visible, expected);
 
     // Back to the normal view, everything shows again.
@@ -690,7 +727,7 @@ TEST_F (EditorFrameTest, TheStoredSkinIsRestoredWhenTheEditorOpens)
         { "builtin:fluo-green", {}, "builtin:fluo-green", false },
         { "builtin:dark-mint", {}, "builtin:light-mint", true },
         { {}, true, "builtin:light-mint", false },
-        { "", true, "", false },            // present but empty: the factory look
+        { "", true, "", false },              // present but empty: the factory look
         { "builtin:nothing", {}, "", false }, // an unknown built-in: the factory look
     };
 
