@@ -4,6 +4,11 @@
 // A unit's case runs beside a framework equivalent, or a plain floor where none is linked, so
 // one run shows both.
 //
+// The heavy-gesture cases further down also report their cost in reverb units: CPU per frame
+// over that of one framework reverb on the same noise, measured earlier in the same run, a ratio
+// that holds on a shared or slower machine where absolute times do not. Each of those figures
+// comes with the figure it should reach, in the case's label.
+//
 // To add a case: build a ProcessorRig (or a UnitRig for a unit), set what the case needs, and
 // call rig.processBlock() (or process the unit on rig.buffer after rig.refill()) in the loop.
 
@@ -15,8 +20,17 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
 #include <numeric>
 #include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
 
 namespace
 {
@@ -107,22 +121,75 @@ enum class MidiTraffic
     clock /**< a start, then MIDI clock at kClockBpm */
 };
 
-/** A QuillmoorProcessor prepared at 48 kHz stereo for one block size, set to its current worst
-    case (limiter on, dry/wet at 50 % so the mix does real work, output gain automated every
-    block), with its input noise and each block's MIDI made before timing starts. processBlock()
-    runs one block as a host would: the input copied in, the block's MIDI, the automation. */
+/** A host's transport that plays from the first beat at a steady tempo in 4/4, moved on by the
+    rig after every block. */
+class HostTransport : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setBpm (bpm);
+        position.setPpqPosition (ppq);
+        position.setTimeInSamples (samples);
+        position.setTimeInSeconds (static_cast<double> (samples) / kSampleRate);
+        position.setTimeSignature (TimeSignature { 4, 4 });
+        position.setIsPlaying (true);
+        return position;
+    }
+
+    void advance (int numSamples) noexcept
+    {
+        ppq += numSamples * bpm / (60.0 * kSampleRate);
+        samples += numSamples;
+    }
+
+    double bpm = 120.0;
+
+private:
+    double ppq = 0.0;
+    juce::int64 samples = 0;
+};
+
+/** How a processor case differs from the rig's default (no host transport, dry/wet at 50 %, the
+    output gain automated every block, a second of warm-up). */
+struct RigSetup
+{
+    /** Tempo of a playing host transport; 0 leaves the processor without a play head. */
+    double hostBpm = 0.0;
+    bool automateOutputGain = true;
+    /** Nothing sets the dry/wet mix when this is negative (it stays at its default). */
+    float dryWetPercent = kDryWetPercent;
+    double warmUpSeconds = kWarmUpSeconds;
+};
+
+/** A QuillmoorProcessor prepared at 48 kHz stereo for one block size, by default set to its
+    current worst case without a gesture (limiter on, dry/wet at 50 % so the mix does real work,
+    output gain automated every block), with its input noise and each block's MIDI made before
+    timing starts. processBlock() runs one block as a host would: the input copied in, the block's
+    MIDI, the automation, the transport moved on. */
 class ProcessorRig
 {
 public:
-    ProcessorRig (int blockSize, MidiTraffic traffic)
+    ProcessorRig (int blockSize, MidiTraffic traffic, const RigSetup& setup = {})
         : audio (blockSize, kProcessorNoiseAmplitude)
+        , automateGain (setup.automateOutputGain)
     {
         processor.setPlayConfigDetails (kNumChannels, kNumChannels, kSampleRate, blockSize);
+
+        if (setup.hostBpm > 0.0)
+        {
+            host.bpm = setup.hostBpm;
+            processor.setPlayHead (&host);
+        }
+
         processor.prepareToPlay (kSampleRate, blockSize);
 
         setParameter ("global.enabled", 1.0f);
         setParameter ("global.limiter", 1.0f);
-        setParameter ("global.dryWet", kDryWetPercent);
+
+        if (setup.dryWetPercent >= 0.0f)
+            setParameter ("global.dryWet", setup.dryWetPercent);
 
         gainParameter = processor.parameters.getParameter ("global.outputGain");
         gainLow = gainParameter->convertTo0to1 (kOutputGainLowDb);
@@ -130,8 +197,10 @@ public:
 
         midi.ensureSize (kMidiBufferBytes);
         makeMidiCycle (traffic);
-        warmUp (traffic);
+        warmUp (traffic, setup.warmUpSeconds);
     }
+
+    ~ProcessorRig() { processor.setPlayHead (nullptr); }
 
     /** Sets a parameter in its own units (percent, decibels, a choice index). */
     void setParameter (const char* id, float value)
@@ -152,16 +221,32 @@ public:
         }
 
         // The way a host delivers automation: the new value, then the listeners, before the block.
-        gainToggle = ! gainToggle;
-        const auto gain = gainToggle ? gainHigh : gainLow;
-        gainParameter->setValue (gain);
-        gainParameter->sendValueChangedMessageToListeners (gain);
+        if (automateGain)
+        {
+            gainToggle = ! gainToggle;
+            const auto gain = gainToggle ? gainHigh : gainLow;
+            gainParameter->setValue (gain);
+            gainParameter->sendValueChangedMessageToListeners (gain);
+        }
 
         processor.processBlock (audio.buffer, midi);
         keepResult (audio.buffer);
+        host.advance (getBlockSize());
+    }
+
+    /** Runs blocks for this much audio, untimed. */
+    void run (double seconds) noexcept
+    {
+        const auto numBlocks = static_cast<int> (seconds * kSampleRate) / getBlockSize();
+
+        for (int b = 0; b < numBlocks; ++b)
+            processBlock();
     }
 
     int getBlockSize() const noexcept { return audio.getBlockSize(); }
+
+    /** The host's tempo from the next block on (only with a host transport). */
+    void setHostBpm (double bpm) noexcept { host.bpm = bpm; }
 
     QuillmoorProcessor processor;
 
@@ -185,7 +270,7 @@ private:
                                                                         tick % blockSize);
     }
 
-    void warmUp (MidiTraffic traffic)
+    void warmUp (MidiTraffic traffic, double seconds)
     {
         if (traffic == MidiTraffic::clock)
         {
@@ -194,13 +279,12 @@ private:
             processor.processBlock (audio.buffer, start);
         }
 
-        const auto numBlocks = static_cast<int> (kWarmUpSeconds * kSampleRate) / getBlockSize();
-
-        for (int b = 0; b < numBlocks; ++b)
-            processBlock();
+        run (seconds);
     }
 
     UnitRig audio;
+    HostTransport host;
+    bool automateGain = true;
     juce::MidiBuffer midi;
     std::vector<juce::MidiBuffer> midiCycle;
     size_t nextMidiBlock = 0;
@@ -351,4 +435,434 @@ void hardClipFramework (benchmark::State& state)
     reportRealTime (state, kUnitBlockSize);
 }
 BENCHMARK (hardClipFramework)->Name ("HardClipFloor/FloatVectorOperations");
+
+//==================================================================================================
+// The heaviest gesture, in reverb units.
+//
+// The unit: one framework reverb, stereo, room size 1, on 128-sample blocks of the processor's
+// noise. It runs first, so the cases after it divide by its cost from the same run; a case run
+// without it (a filter) measures the unit itself before its own loop.
+
+constexpr int kReverbUnitBlockSize = 128;
+constexpr float kReverbUnitRoomSize = 1.0f;
+/** Audio a case that has to measure the unit itself runs it on. */
+constexpr double kReverbUnitFallbackSeconds = 30.0;
+
+/** The budget of one block: its own length in real time. */
+constexpr double kBudgetBlockSize = 128.0;
+constexpr double kBlockBudgetSeconds = kBudgetBlockSize / kSampleRate;
+
+/** The figures to reach, shown beside each measured one. */
+constexpr double kTargetReverbUnits = 4.4;
+constexpr double kTargetRtf = 100.0;
+constexpr double kTargetSmallBlockRatio = 1.5;
+constexpr double kTargetBlockSharePercent = 10.0;
+constexpr double kTargetIdleReverbUnits = 0.25;
+constexpr double kTargetInstanceMiB = 24.0;
+
+double threadCpuSeconds() noexcept
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
+}
+
+/** CPU seconds per frame of the unit, as last measured in this run; 0 until then. */
+double reverbUnitSecondsPerFrame = 0.0;
+
+struct ReverbUnit
+{
+    ReverbUnit()
+        : audio (kReverbUnitBlockSize, kProcessorNoiseAmplitude)
+    {
+        auto parameters = reverb.getParameters();
+        parameters.roomSize = kReverbUnitRoomSize;
+        reverb.setParameters (parameters);
+        reverb.setSampleRate (kSampleRate);
+    }
+
+    void processBlock() noexcept
+    {
+        audio.refill();
+        reverb.processStereo (audio.buffer.getWritePointer (0), audio.buffer.getWritePointer (1), kReverbUnitBlockSize);
+        keepResult (audio.buffer);
+    }
+
+    UnitRig audio;
+    juce::Reverb reverb;
+};
+
+double unitSecondsPerFrame()
+{
+    if (reverbUnitSecondsPerFrame <= 0.0)
+    {
+        ReverbUnit unit;
+        const auto numBlocks = static_cast<int> (kReverbUnitFallbackSeconds * kSampleRate) / kReverbUnitBlockSize;
+        const auto begin = threadCpuSeconds();
+
+        for (int b = 0; b < numBlocks; ++b)
+            unit.processBlock();
+
+        reverbUnitSecondsPerFrame =
+            (threadCpuSeconds() - begin) / (static_cast<double> (numBlocks) * kReverbUnitBlockSize);
+    }
+
+    return reverbUnitSecondsPerFrame;
+}
+
+void reverbUnit (benchmark::State& state)
+{
+    ReverbUnit unit;
+    const auto begin = threadCpuSeconds();
+
+    for (auto _ : state)
+        unit.processBlock();
+
+    const auto frames = static_cast<double> (state.iterations()) * kReverbUnitBlockSize;
+    reverbUnitSecondsPerFrame = (threadCpuSeconds() - begin) / frames;
+
+    reportRealTime (state, kReverbUnitBlockSize);
+    state.counters["reverbUnits"] = 1.0;
+}
+BENCHMARK (reverbUnit)->Name ("ReverbUnit/juce::Reverb");
+
+/** Sets a choice parameter by its choice's text; false when it has no such choice. */
+bool setChoice (ProcessorRig& rig, const char* id, const char* choice)
+{
+    auto* parameter = dynamic_cast<juce::AudioParameterChoice*> (rig.processor.parameters.getParameter (id));
+
+    if (parameter == nullptr || ! parameter->choices.contains (choice))
+        return false;
+
+    rig.setParameter (id, static_cast<float> (parameter->choices.indexOf (choice)));
+    return true;
+}
+
+constexpr std::array<const char*, kNumModuleGroups> kModuleSwitchIds { "stutter.on", "gate.on",   "filter.on",
+                                                                       "pitch.on",   "delay.on",  "crush.on",
+                                                                       "tape.on",    "reverb.on", "divide.on",
+                                                                       "flanger.on", "drive.on",  "ringmod.on" };
+
+constexpr float kWorstCaseMacroPercent = 100.0f;
+/** Two bars at 120 BPM: every capture is as long as the case's settings make it. */
+constexpr double kWorstCaseWarmUpSeconds = 4.0;
+constexpr double kWorstCaseBpm = 120.0;
+
+/** The selected gesture with every module on, Destroy and Space at 100, motion on the filter
+    cutoff with the random shape, restarted by "Auto" on every sixteenth note (each start captures
+    from the history and crossfades the two voices). The gesture's other values stay at their
+    defaults. Returns false when the gesture did not take these values. */
+bool setWorstCaseGesture (ProcessorRig& rig)
+{
+    for (const auto* id : kModuleSwitchIds)
+        rig.setParameter (id, 1.0f);
+
+    rig.setParameter ("macro.destroy", kWorstCaseMacroPercent);
+    rig.setParameter ("macro.space", kWorstCaseMacroPercent);
+
+    if (! setChoice (rig, "motion.target", "Filter Cutoff") || ! setChoice (rig, "motion.shape", "Random") ||
+        ! setChoice (rig, "global.triggerMode", "Auto") || ! setChoice (rig, "global.gestureLength", "1/16") ||
+        ! setChoice (rig, "global.quantize", "1/16"))
+        return false;
+
+    const auto& bank = rig.processor.gestureBank;
+    const auto slot = bank.activeBank.load() * kNumPads + bank.selectedGesture.load();
+
+    for (const auto& group : moduleGroups)
+        if (bank.getValue (slot, group.firstIndex) < 0.5f)
+            return false;
+
+    return bank.getValue (slot, gv::macroDestroy) == kWorstCaseMacroPercent &&
+           bank.getValue (slot, gv::macroSpace) == kWorstCaseMacroPercent;
+}
+
+/** Sets up the worst case and warms it up; an empty string when it is running as meant, else
+    what is wrong. */
+const char* prepareWorstCase (ProcessorRig& rig, double warmUpSeconds)
+{
+    if (! setWorstCaseGesture (rig))
+        return "the selected gesture did not take the worst case's values";
+
+    int starts = 0;
+    const auto numBlocks = static_cast<int> (warmUpSeconds * kSampleRate) / rig.getBlockSize();
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        rig.processBlock();
+        starts += rig.processor.gestureEngine.getLastBlockLog().starts;
+    }
+
+    if (rig.processor.tempoSource.load() != tempoSourceHost)
+        return "the processor does not follow the host's transport";
+
+    // One start per sixteenth note; allow for the first line and the block edges.
+    const auto sixteenths = warmUpSeconds * kWorstCaseBpm / 60.0 * 4.0;
+
+    if (starts < static_cast<int> (sixteenths) - 2)
+        return "the gesture does not restart on every sixteenth note";
+
+    if (! rig.processor.gestureEngine.anyVoiceSounding.load())
+        return "no gesture is playing";
+
+    return "";
+}
+
+RigSetup hostRigSetup()
+{
+    RigSetup setup;
+    setup.hostBpm = kWorstCaseBpm;
+    setup.automateOutputGain = false;
+    setup.dryWetPercent = -1.0f;
+    setup.warmUpSeconds = 0.0;
+    return setup;
+}
+
+/** CPU per frame of the worst case at each block size measured so far (0 where not yet). */
+std::array<double, 3> worstCaseSecondsPerFrame {};
+constexpr std::array<int, 3> kWorstCaseBlockSizes { 512, 128, 32 };
+
+size_t worstCaseSlot (int blockSize)
+{
+    const auto* found = std::find (kWorstCaseBlockSizes.begin(), kWorstCaseBlockSizes.end(), blockSize);
+    return static_cast<size_t> (found - kWorstCaseBlockSizes.begin());
+}
+
+char labelText[256];
+
+void worstCase (benchmark::State& state)
+{
+    const auto blockSize = static_cast<int> (state.range (0));
+    const auto unit = unitSecondsPerFrame();
+
+    ProcessorRig rig (blockSize, MidiTraffic::none, hostRigSetup());
+
+    if (const auto* problem = prepareWorstCase (rig, kWorstCaseWarmUpSeconds); *problem != 0)
+    {
+        state.SkipWithError (problem);
+        return;
+    }
+
+    const auto begin = threadCpuSeconds();
+
+    for (auto _ : state)
+        rig.processBlock();
+
+    const auto perFrame = (threadCpuSeconds() - begin) / (static_cast<double> (state.iterations()) * blockSize);
+    const auto slot = worstCaseSlot (blockSize);
+
+    if (slot < worstCaseSecondsPerFrame.size())
+        worstCaseSecondsPerFrame[slot] = perFrame;
+
+    reportRealTime (state, blockSize);
+    state.counters["reverbUnits"] = perFrame / unit;
+
+    const auto largest = worstCaseSecondsPerFrame[worstCaseSlot (kWorstCaseBlockSizes.front())];
+
+    if (blockSize == 32 && largest > 0.0)
+    {
+        state.counters["per512"] = perFrame / largest;
+        std::snprintf (labelText, sizeof (labelText), "target: reverbUnits <= %.2g, per512 <= %.2g", kTargetReverbUnits,
+                       kTargetSmallBlockRatio);
+    }
+    else
+    {
+        std::snprintf (labelText, sizeof (labelText), "target: reverbUnits <= %.2g (rtf >= %g at today's unit)",
+                       kTargetReverbUnits, kTargetRtf);
+    }
+
+    state.SetLabel (labelText);
+}
+BENCHMARK (worstCase)
+    ->Name ("WorstCase/processBlock")
+    ->ArgName ("block")
+    ->Arg (kWorstCaseBlockSizes[0])
+    ->Arg (kWorstCaseBlockSizes[1])
+    ->Arg (kWorstCaseBlockSizes[2]);
+
+//--------------------------------------------------------------------------------------------------
+// The slowest blocks of the worst case at 128 samples, as a share of the block's budget: every
+// block from the first after prepareToPlay, 20 s of the worst case at 120 BPM, then the longest
+// captures a start can make (divide over 4 bars, stutter over a whole note, at 40 BPM: the whole
+// history and half of it) for 8 s more. Each block is timed on the thread's CPU clock, so another
+// process taking the core does not count.
+
+constexpr double kBlockTimesSeconds = 20.0;
+constexpr double kLongCaptureSeconds = 8.0;
+constexpr double kLongCaptureBpm = 40.0;
+constexpr double kPercentile = 0.999;
+
+double percent (double seconds) noexcept
+{
+    return 100.0 * seconds / kBlockBudgetSeconds;
+}
+
+/** Where the percentile lies among count sorted times. */
+std::ptrdiff_t percentileRank (size_t count) noexcept
+{
+    return static_cast<std::ptrdiff_t> (std::ceil (kPercentile * static_cast<double> (count))) - 1;
+}
+
+void worstCaseBlockTimes (benchmark::State& state)
+{
+    constexpr auto blockSize = static_cast<int> (kBudgetBlockSize);
+    const auto firstBlocks = static_cast<size_t> (kBlockTimesSeconds * kSampleRate) / blockSize;
+    const auto longBlocks = static_cast<size_t> (kLongCaptureSeconds * kSampleRate) / blockSize;
+
+    std::vector<double> times (firstBlocks + longBlocks);
+    double total = 0.0;
+    double longMax = 0.0;
+    int longestCapture = 0;
+
+    for (auto _ : state)
+    {
+        ProcessorRig rig (blockSize, MidiTraffic::none, hostRigSetup());
+
+        if (! setWorstCaseGesture (rig))
+        {
+            state.SkipWithError ("the selected gesture did not take the worst case's values");
+            return;
+        }
+
+        for (size_t b = 0; b < times.size(); ++b)
+        {
+            if (b == firstBlocks)
+            {
+                if (! setChoice (rig, "divide.bars", "4 Bars") || ! setChoice (rig, "stutter.division", "1/1"))
+                {
+                    state.SkipWithError ("the long capture's values are missing");
+                    return;
+                }
+
+                rig.setHostBpm (kLongCaptureBpm);
+            }
+
+            const auto begin = threadCpuSeconds();
+            rig.processBlock();
+            times[b] = threadCpuSeconds() - begin;
+
+            if (b >= firstBlocks)
+            {
+                longMax = std::max (longMax, times[b]);
+
+                for (const auto& voice : rig.processor.gestureEngine.voices)
+                    longestCapture = std::max (longestCapture, voice.getDividePlayer().getLength());
+            }
+        }
+
+        total = std::accumulate (times.begin(), times.end(), 0.0);
+        state.SetIterationTime (total);
+    }
+
+    // The whole history: anything shorter means the long start was not measured.
+    if (longestCapture < static_cast<int> (0.99 * QuillmoorProcessor::kHistorySeconds * kSampleRate))
+    {
+        state.SkipWithError ("no start captured the whole history");
+        return;
+    }
+
+    // The 120 BPM part alone as well: there the long starts cannot hide the others.
+    const auto firstEnd = times.begin() + static_cast<std::ptrdiff_t> (firstBlocks);
+    std::sort (times.begin(), firstEnd);
+    state.counters["120bpm:p99.9%"] = percent (*(times.begin() + percentileRank (firstBlocks)));
+    state.counters["120bpm:max%"] = percent (*(firstEnd - 1));
+
+    std::sort (times.begin(), times.end());
+    state.counters["p99.9%"] = percent (times[static_cast<size_t> (percentileRank (times.size()))]);
+    state.counters["max%"] = percent (times.back());
+    state.counters["longStartMax%"] = percent (longMax);
+    state.counters["rtf"] = static_cast<double> (times.size()) * kBlockBudgetSeconds / total;
+
+    std::snprintf (labelText, sizeof (labelText), "%.0f s of audio; target: p99.9%% and max%% <= %g",
+                   static_cast<double> (times.size()) * kBlockBudgetSeconds, kTargetBlockSharePercent);
+    state.SetLabel (labelText);
+}
+BENCHMARK (worstCaseBlockTimes)->Name ("WorstCase/blockTimes/block:128")->Iterations (1)->UseManualTime();
+
+//--------------------------------------------------------------------------------------------------
+// Idle: the limiter on, no gesture, the host playing; the noise keeps the limiter at work.
+
+void idleProcessor (benchmark::State& state)
+{
+    constexpr auto blockSize = static_cast<int> (kBudgetBlockSize);
+    const auto unit = unitSecondsPerFrame();
+
+    auto setup = hostRigSetup();
+    setup.warmUpSeconds = kWarmUpSeconds;
+    ProcessorRig rig (blockSize, MidiTraffic::none, setup);
+
+    if (rig.processor.gestureEngine.anyVoiceSounding.load() || rig.processor.limiter.getGain() >= 1.0f)
+    {
+        state.SkipWithError ("a gesture is playing or the limiter is not reducing gain");
+        return;
+    }
+
+    const auto begin = threadCpuSeconds();
+
+    for (auto _ : state)
+        rig.processBlock();
+
+    const auto perFrame = (threadCpuSeconds() - begin) / (static_cast<double> (state.iterations()) * blockSize);
+
+    reportRealTime (state, blockSize);
+    state.counters["reverbUnits"] = perFrame / unit;
+
+    std::snprintf (labelText, sizeof (labelText), "target: reverbUnits <= %.2g", kTargetIdleReverbUnits);
+    state.SetLabel (labelText);
+}
+BENCHMARK (idleProcessor)->Name ("Idle/processBlock/block:128");
+
+//--------------------------------------------------------------------------------------------------
+// Resident memory of one instance: prepared at 48 kHz for 128-sample blocks, after a second of
+// the worst case. Freed heap pages are handed back first, so pages an earlier case left behind
+// and the instance reuses count as the instance's.
+
+double residentBytes()
+{
+    long size = 0;
+    long resident = 0;
+
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+
+        std::fclose (statm);
+    }
+
+    return static_cast<double> (resident) * static_cast<double> (sysconf (_SC_PAGESIZE));
+}
+
+constexpr double kBytesPerMiB = 1024.0 * 1024.0;
+constexpr double kInstanceGestureSeconds = 1.0;
+
+void instanceMemory (benchmark::State& state)
+{
+    double instance = 0.0;
+    double process = 0.0;
+
+    for (auto _ : state)
+    {
+        malloc_trim (0);
+        const auto before = residentBytes();
+
+        auto rig =
+            std::make_unique<ProcessorRig> (static_cast<int> (kBudgetBlockSize), MidiTraffic::none, hostRigSetup());
+
+        if (const auto* problem = prepareWorstCase (*rig, kInstanceGestureSeconds); *problem != 0)
+        {
+            state.SkipWithError (problem);
+            return;
+        }
+
+        process = residentBytes();
+        instance = process - before;
+    }
+
+    state.counters["instanceMiB"] = instance / kBytesPerMiB;
+    state.counters["processMiB"] = process / kBytesPerMiB;
+
+    std::snprintf (labelText, sizeof (labelText), "target: instanceMiB <= %g", kTargetInstanceMiB);
+    state.SetLabel (labelText);
+}
+BENCHMARK (instanceMemory)->Name ("Instance/residentMemory")->Iterations (1);
 } // namespace
