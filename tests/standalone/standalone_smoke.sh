@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Smoke test of the standalone program on a private X server: it must open its window, close when
-# the window is asked to close (as a desktop's close button does), and exit cleanly in time.
+# Smoke test of the standalone program on a private X server: it must open its window with the
+# product's editor in it, close when the window is asked to close (as a desktop's close button
+# does), and exit cleanly in time.
 #
 #   standalone_smoke.sh STANDALONE_PROGRAM X11WINDOW_HELPER
 #
@@ -20,6 +21,11 @@ readonly window_name="Quillmoor"
 readonly display_wait_seconds=10
 readonly window_wait_seconds=15
 readonly exit_wait_tenths=100   # 10 s, polled every 0.1 s
+readonly paint_wait_seconds=10
+# The window is read back with XGetImage, which only reads a window that lies wholly on the
+# screen; the framework centres the window before it takes the editor's size, so the screen must
+# be about twice as large as the window.
+readonly screen_size=2560x1600x24
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillmoor-standalone-XXXXXX")
 xvfb_pid=""
@@ -90,7 +96,7 @@ start_display()
 
         xauth -q add ":$n" . "$cookie" || return 1
         # -noreset keeps the window-manager atoms the helper creates once its connection closes.
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$XAUTHORITY" >"$work/xvfb-$n.log" 2>&1 &
+        Xvfb ":$n" -screen 0 "$screen_size" -nolisten tcp -noreset -auth "$XAUTHORITY" >"$work/xvfb-$n.log" 2>&1 &
         xvfb_pid=$!
 
         local tenth
@@ -149,6 +155,20 @@ fi
 echo "window \"$window_name\" is open"
 
 kill -0 "$program_pid" 2>/dev/null || fail "the standalone died right after opening its window"
+
+# The product's editor, not the framework's generic one, fills the window: its chassis, the
+# GESTURES bay below the pads and the OUTPUT bay show their colours where the editor's design
+# puts them. The editor keeps its aspect ratio and ends at the window's bottom, inside the
+# framework's resizable frame; above it, the title bar and the framework's notification bar take
+# what height they need. Points are in the 1396 x 756 design and scale with the window.
+readonly frame_px=4
+readonly chassis=929390 bay=3d3d3d
+run_helper expect "$window_name" "$paint_wait_seconds" "$frame_px" 1396x756 \
+    "9,400=$chassis" "1386,400=$chassis" "700,692=$chassis" \
+    "100,672=$bay" "480,672=$bay" \
+    "890,710=$bay" "1200,703=$bay" ||
+    fail "the window does not show the editor's chassis and bays"
+echo "the editor is in the window"
 run_helper close "$window_name" || fail "could not send WM_DELETE_WINDOW to \"$window_name\""
 
 # A window that has only just been mapped may not handle the close yet on a loaded machine, so the
