@@ -33,6 +33,32 @@ juce::Rectangle<float> grownBay (const juce::Rectangle<int>& r)
 }
 } // namespace
 
+bool QuillmoorEditor::BackgroundKey::operator== (const BackgroundKey& other) const noexcept
+{
+    return width == other.width && height == other.height && scalePercent == other.scalePercent && dark == other.dark &&
+           lite == other.lite && spectrum == other.spectrum && motion == other.motion &&
+           skinActive == other.skinActive && skinSerial == other.skinSerial && colours == other.colours;
+}
+
+QuillmoorEditor::BackgroundKey QuillmoorEditor::currentBackgroundKey (float scale) const
+{
+    // The theme is shared by every editor of the process, so its colours are part of the key.
+    const auto& theme = themeColours();
+    BackgroundKey key;
+    key.width = getWidth();
+    key.height = getHeight();
+    key.scalePercent = juce::roundToInt (scale * 100.0f);
+    key.dark = darkToggle.getToggleState();
+    key.lite = liteToggle.getToggleState();
+    key.spectrum = spectrumToggle.getToggleState();
+    key.motion = motionToggle.getToggleState();
+    key.skinActive = theme.skinActive;
+    key.skinSerial = skinSerial;
+    key.colours = { theme.chassis.getARGB(), theme.chassisDark.getARGB(), theme.bay.getARGB(), theme.bayDark.getARGB(),
+                    theme.skinBay.getARGB() };
+    return key;
+}
+
 void QuillmoorEditor::paint (juce::Graphics& g)
 {
     if (hostWindowRestyled)
@@ -45,6 +71,32 @@ void QuillmoorEditor::paint (juce::Graphics& g)
         g.reduceClipRegion (outline);
     }
 
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    // The background changes only with the window's size, mode and colours; it is drawn once into
+    // an image at the screen's pixel density and copied at every other paint.
+    const auto scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto key = currentBackgroundKey (scale);
+
+    if (backgroundImage.isNull() || ! (key == backgroundKey))
+    {
+        backgroundImage = juce::Image (juce::Image::RGB, juce::roundToInt ((float) getWidth() * scale),
+                                       juce::roundToInt ((float) getHeight() * scale), false);
+        juce::Graphics background (backgroundImage);
+        background.addTransform (juce::AffineTransform::scale (scale));
+        paintBackground (background);
+        backgroundKey = key;
+    }
+
+    if (key.scalePercent == 100)
+        g.drawImageAt (backgroundImage, 0, 0);
+    else
+        g.drawImageTransformed (backgroundImage, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void QuillmoorEditor::paintBackground (juce::Graphics& g)
+{
     const bool dark = darkToggle.getToggleState();
     const auto& theme = themeColours();
     const bool skinned = currentSkin.has_value();

@@ -42,6 +42,8 @@ void QuillmoorEditor::applySkin (const Skin* skin)
         currentSkinId.clear();
     }
 
+    skinImageForWindow = {};
+    ++skinSerial;
     writeOption ("uiSkin", currentSkinId);
     darkToggle.setEnabled (true);
 
@@ -126,15 +128,24 @@ bool QuillmoorEditor::isDarkModeOn() const
 
 void QuillmoorEditor::drawSkinImage (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    if (skinImage.isNull() || ! currentSkin.has_value())
+    if (skinImage.isNull() || ! currentSkin.has_value() || getWidth() <= 0 || getHeight() <= 0)
         return;
+
+    // Scaling the picture for every bay costs more than the rest of the paint; it is scaled to
+    // the window once and then only blended into each area.
+    if (skinImageForWindow.getBounds() != getLocalBounds())
+    {
+        skinImageForWindow = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+        juce::Graphics placed (skinImageForWindow);
+        placed.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        placed.drawImage (
+            skinImage, getLocalBounds().toFloat(),
+            juce::RectanglePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination),
+            false);
+    }
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (area.toNearestInt());
     g.setOpacity (currentSkin->opacity);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.drawImage (
-        skinImage, getLocalBounds().toFloat(),
-        juce::RectanglePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination),
-        false);
+    g.drawImageAt (skinImageForWindow, 0, 0);
 }

@@ -199,6 +199,31 @@ private:
     /** Sends the release of every pad key the editor holds, and forgets them. */
     void releaseHeldPads();
 
+    /** What the background depends on: when any of it changes, the background is drawn again. */
+    struct BackgroundKey
+    {
+        int width = 0, height = 0;
+        int scalePercent = 0;
+        bool dark = false, lite = false, spectrum = false, motion = false, skinActive = false;
+        int skinSerial = 0;
+        std::array<juce::uint32, 5> colours {};
+
+        bool operator== (const BackgroundKey& other) const noexcept;
+    };
+
+    /** Chassis, bays, titles and tagline, drawn into the background image (EditorPainting.cpp). */
+    void paintBackground (juce::Graphics& g);
+    BackgroundKey currentBackgroundKey (float scale) const;
+
+    juce::Image backgroundImage;
+    BackgroundKey backgroundKey;
+    /** Counts the skins applied, so that the background knows when the skin changed. */
+    int skinSerial = 0;
+
+    /** The skin's image placed over the whole window at the window's size, made at the first
+        paint after the skin or the size changed, so that painting only blends it. */
+    juce::Image skinImageForWindow;
+
     std::unique_ptr<KeyStateSource> keyStateSource;
     MenuPresenter* menuPresenter = &MenuPresenter::framework();
 

@@ -481,6 +481,31 @@ TEST_F (EditorFrameTest, TheChassisAndBaysPaintInTheirColours)
     }
 }
 
+TEST_F (EditorFrameTest, TheBackgroundIsDrawnAgainWhenWhatItShowsChanges)
+{
+    auto& e = open();
+    e.setSize (1396, 756);
+    const auto gap = [&e] { return snapshot (e).getPixelAt (1100, 448).getARGB(); };
+    ASSERT_EQ (gap(), 0xff3d3d3dU);
+
+    click (e.motionToggle);
+    EXPECT_EQ (gap(), 0xff929390U) << "the MOTION bay splits the column";
+
+    click (e.darkToggle);
+    EXPECT_EQ (gap(), 0xff000000U);
+
+    click (e.darkToggle);
+    e.selectBuiltInSkin ("fluo-full");
+    const auto skinned = gap();
+    EXPECT_NE (skinned, 0xff929390U) << "the skin's chassis shows";
+
+    e.applySkin (nullptr);
+    EXPECT_EQ (gap(), 0xff929390U);
+
+    e.setSize (1778, 963);
+    EXPECT_EQ (snapshot (e).getPixelAt (1770, 5).getARGB(), 0xff929390U) << "the larger window is covered";
+}
+
 TEST_F (EditorFrameTest, TheBaysFollowTheWindowWhereTheCanvasLeavesAMargin)
 {
     auto& e = open();
