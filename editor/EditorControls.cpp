@@ -309,7 +309,7 @@ void QuillmoorEditor::buildKnobRows()
 {
     for (size_t k = 0; k < knobTable.size(); ++k)
     {
-        const auto& spec = knobTable[k];
+        const auto& row = knobTable[k];
         const bool firstRow = k < macroKnobs.size();
         const auto column = firstRow ? k : k - macroKnobs.size();
         auto& knob = firstRow ? macroKnobs[column] : moduleKnobs[column];
@@ -323,15 +323,15 @@ void QuillmoorEditor::buildKnobRows()
                                   juce::MathConstants<float>::twoPi + kKnobHalfArc, true);
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false,
                               firstRow ? kFirstRowTextBoxWidth : kSecondRowTextBoxWidth, kKnobTextBoxHeight);
-        knob.setTooltip (spec.tooltip);
+        knob.setTooltip (row.tooltip);
         countDragsOf (knob);
         canvas.addAndMakeVisible (knob);
-        knobAttachments[k] = std::make_unique<SliderAttachment> (processor.parameters, spec.parameterId, knob);
+        knobAttachments[k] = std::make_unique<SliderAttachment> (processor.parameters, row.parameterId, knob);
         // After the attachment, which gives the slider the parameter's range.
-        knob.setDoubleClickReturnValue (true, spec.doubleClickValue, juce::ModifierKeys::altModifier);
+        knob.setDoubleClickReturnValue (true, row.doubleClickValue, juce::ModifierKeys::altModifier);
 
         label.setComponentID (indexedId (firstRow ? "macroKnobLabels" : "moduleKnobLabels", (int) column));
-        label.setText (spec.label, juce::dontSendNotification);
+        label.setText (row.label, juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centred);
         label.setFont (juce::Font (12.0f, juce::Font::bold));
         canvas.addAndMakeVisible (label);
