@@ -177,4 +177,50 @@ void limiterAlone (benchmark::State& state)
                       });
 }
 BENCHMARK (limiterAlone)->Name ("Idle/SafetyLimiter");
+
+/** The limiter as first written, one frame at a time with the division and the knee inline: the
+    figure the one above is measured against. */
+void frameByFrameLimiter (benchmark::State& state)
+{
+    SafetyLimiter prepared;
+    prepared.prepare (kSampleRate);
+    const auto attack = prepared.getAttackCoefficient();
+    const auto release = prepared.getReleaseCoefficient();
+    auto gain = 1.0f;
+    NoiseBlock block;
+
+    runInReverbUnits (state,
+                      [&]
+                      {
+                          block.refill();
+                          auto* const* channels = block.buffer.getArrayOfWritePointers();
+
+                          for (int s = 0; s < kBlockSize; ++s)
+                          {
+                              float peak = 0.0f;
+                              for (int c = 0; c < kNumChannels; ++c)
+                                  peak = std::fmax (peak, std::abs (channels[c][s]));
+
+                              const auto target =
+                                  peak > SafetyLimiter::kCeiling ? SafetyLimiter::kCeiling / peak : 1.0f;
+                              gain += (target - gain) * (gain > target ? attack : release);
+
+                              for (int c = 0; c < kNumChannels; ++c)
+                              {
+                                  auto y = channels[c][s] * gain;
+                                  const auto magnitude = std::abs (y);
+                                  if (magnitude > SafetyLimiter::kCeiling)
+                                      y = std::copysign (SafetyLimiter::kCeiling +
+                                                             SafetyLimiter::kKneeWidth *
+                                                                 std::tanh ((magnitude - SafetyLimiter::kCeiling) /
+                                                                            SafetyLimiter::kKneeWidth),
+                                                         y);
+                                  channels[c][s] = y;
+                              }
+                          }
+
+                          block.keep();
+                      });
+}
+BENCHMARK (frameByFrameLimiter)->Name ("Idle/SafetyLimiter/frameByFrame");
 } // namespace

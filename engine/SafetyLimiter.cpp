@@ -93,9 +93,14 @@ void SafetyLimiter::processChunk (float* const* channels, int numChannels, int o
             samples[s] = y;
         }
 
-        if (samplesInKnee > 0)
-            for (int s = 0; s < numSamples; ++s)
+        for (int s = 0; samplesInKnee > 0; ++s)
+        {
+            if (std::abs (samples[s]) > kCeiling)
+            {
                 samples[s] = applyKnee (samples[s]);
+                --samplesInKnee;
+            }
+        }
     }
 }
 
