@@ -210,6 +210,11 @@ void QuillmoorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     if (dryBuffer.getNumChannels() != channels || dryBuffer.getNumSamples() != maxBlock)
         dryBuffer.setSize (channels, maxBlock, false, false, false);
 
+    // setSize only reserves the memory (and clear() may just set a flag); written here, its pages
+    // are not first touched by the audio thread.
+    for (int c = 0; c < dryBuffer.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (dryBuffer.getWritePointer (c), dryBuffer.getNumSamples());
+
     for (auto* smoother : { &dryWetSmoother, &outputGainSmoother })
     {
         smoother->reset (sampleRate, kSmoothingSeconds);

@@ -31,6 +31,12 @@ public:
     static float onePoleCoefficient (double timeConstantSamples) noexcept;
 
 private:
+    /** Frames worked on at a time, in arrays on the stack. */
+    static constexpr int kChunkSamples = 128;
+
+    void processChunk (float* const* channels, int numChannels, int offset, int numSamples) noexcept;
+    static float applyKnee (float y) noexcept;
+
     float gain = 1.0f;
     float attack = 1.0f;
     float release = 1.0f;

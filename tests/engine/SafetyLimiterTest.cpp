@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -222,4 +224,122 @@ TEST (SafetyLimiter, BlockSizeDoesNotChangeTheResult)
 
     EXPECT_EQ (one.getGain(), many.getGain());
     EXPECT_EQ (testsignals::maxDifference (whole, pieces), 0.0f);
+}
+
+namespace
+{
+/** The limiter as first written, one frame at a time: the output the faster one must give. */
+struct FrameByFrameLimiter
+{
+    explicit FrameByFrameLimiter (const SafetyLimiter& prepared)
+        : attack (prepared.getAttackCoefficient())
+        , release (prepared.getReleaseCoefficient())
+    {
+    }
+
+    void process (float* const* channels, int numChannels, int numSamples)
+    {
+        constexpr auto ceiling = SafetyLimiter::kCeiling;
+        constexpr auto width = SafetyLimiter::kKneeWidth;
+
+        for (int s = 0; s < numSamples; ++s)
+        {
+            float peak = 0.0f;
+            for (int c = 0; c < numChannels; ++c)
+                peak = std::fmax (peak, std::abs (channels[c][s]));
+
+            const auto target = peak > ceiling ? ceiling / peak : 1.0f;
+            const auto coefficient = gain > target ? attack : release;
+            gain += (target - gain) * coefficient;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto y = channels[c][s] * gain;
+                const auto magnitude = std::abs (y);
+                if (magnitude > ceiling)
+                    y = std::copysign (ceiling + width * std::tanh ((magnitude - ceiling) / width), y);
+                channels[c][s] = y;
+            }
+        }
+    }
+
+    float gain = 1.0f;
+    float attack;
+    float release;
+};
+} // namespace
+
+TEST (SafetyLimiter, GivesExactlyTheFrameByFrameOutput)
+{
+    constexpr int kLength = 24000;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+    struct Signal
+    {
+        const char* name;
+        float amplitude; ///< of the noise in the first half; the second half is at a tenth of it
+        bool withNonFinite;
+    };
+
+    // Loud stretches that hold the gain down, quiet ones where it recovers (and comes to rest
+    // short of 1), and samples that are no numbers at all.
+    const Signal signals[] = {
+        { "quiet", 0.9f, false },     { "full scale", 1.0f, false },          { "hot", 3.0f, false },
+        { "very hot", 20.0f, false }, { "hot with inf and NaN", 3.0f, true },
+    };
+    const int blockSizes[] = { 1, 7, 128, 129, 300, 1024 };
+
+    for (const auto sampleRate : kSampleRates)
+    {
+        for (const auto& signal : signals)
+        {
+            for (const int numChannels : { 1, 2 })
+            {
+                juce::AudioBuffer<float> input (numChannels, kLength);
+                testsignals::fillNoise (input, signal.amplitude, 7);
+                for (int c = 0; c < numChannels; ++c)
+                    juce::FloatVectorOperations::multiply (input.getWritePointer (c, kLength / 2), 0.1f, kLength / 2);
+
+                if (signal.withNonFinite)
+                {
+                    input.setSample (0, 1000, kNaN);
+                    input.setSample (numChannels - 1, 2000, kInf);
+                    input.setSample (0, 3000, -kInf);
+                }
+
+                for (const int blockSize : blockSizes)
+                {
+                    SCOPED_TRACE (testing::Message() << sampleRate << " Hz, " << signal.name << ", " << numChannels
+                                                     << " channels, blocks of " << blockSize);
+                    SafetyLimiter limiter;
+                    limiter.prepare (sampleRate);
+                    FrameByFrameLimiter reference (limiter);
+
+                    juce::AudioBuffer<float> fast (input);
+                    juce::AudioBuffer<float> expected (input);
+
+                    for (int start = 0; start < kLength; start += blockSize)
+                    {
+                        const auto size = std::min (blockSize, kLength - start);
+                        process (limiter, fast, start, size);
+
+                        float* channels[2] = {};
+                        for (int c = 0; c < numChannels; ++c)
+                            channels[c] = expected.getWritePointer (c, start);
+                        reference.process (channels, numChannels, size);
+
+                        ASSERT_EQ (limiter.getGain(), reference.gain) << "after the block at " << start;
+                    }
+
+                    // Bit for bit, so that a NaN compares too.
+                    for (int c = 0; c < numChannels; ++c)
+                        ASSERT_EQ (std::memcmp (fast.getReadPointer (c), expected.getReadPointer (c),
+                                                sizeof (float) * (size_t) kLength),
+                                   0)
+                            << "channel " << c;
+                }
+            }
+        }
+    }
 }
