@@ -11,9 +11,9 @@
     need to know where the ring wraps.
 
     resize() runs on the host's preparing thread, push() on the audio thread, readSample(), read()
-    and getRing() on the audio thread (voices). A reader on the message thread (the visualiser) goes through
-    readOnMessageThread(), which keeps it out of the way of a resize; the audio thread never takes
-    that lock, since prepareToPlay never overlaps a block.
+    and getRing() on the audio thread (voices). A reader on the message thread (the visualiser)
+    goes through readOnMessageThread(), which keeps it out of the way of a resize; the audio thread
+    never takes that lock, since prepareToPlay never overlaps a block.
 */
 class InputHistory
 {
