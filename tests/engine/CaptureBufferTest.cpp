@@ -14,8 +14,7 @@ namespace
 // Pushes frames 0, 1, 2, ... (left) and their negatives (right) into a stereo history.
 void pushCount (InputHistory& history, int frames)
 {
-    testsignals::pushIntoHistory (history, frames,
-                                  [] (int channel, juce::uint64 position)
+    testsignals::pushIntoHistory (history, frames, [] (int channel, juce::uint64 position)
                                   { return channel == 0 ? (float) position : -(float) position; });
 }
 
@@ -123,8 +122,8 @@ TEST (CaptureBuffer, TimesInMsBecomeWholeFramesWithinTheirRange)
         int expectedFrames;
     };
     const Case cases[] = {
-        { 10.0f, 480 },   { 0.5f, 48 }, { -3.0f, 48 },      { 50.0f, 2400 },
-        { 200.0f, 2400 }, { nan, 48 },  { infinity, 2400 }, { -infinity, 48 },
+        { 10.0f, 480 }, { 0.5f, 48 }, { -3.0f, 48 }, { 50.0f, 2400 }, { 200.0f, 2400 },
+        { nan, 48 },    { infinity, 2400 }, { -infinity, 48 },
     };
 
     CaptureBuffer buffer;
