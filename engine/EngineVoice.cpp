@@ -87,8 +87,8 @@ void EngineVoice::prepare (InputHistory* newHistory, double newSampleRate, int n
 
     // One frame more than the input history holds.
     const auto captureCapacity = 1 + (int) (kCaptureSeconds * sampleRate);
-    slicePlayer.prepare (sampleRate, channels, captureCapacity);
-    dividePlayer.prepare (sampleRate, channels, captureCapacity);
+    slicePlayer.prepare (sampleRate, channels, captureCapacity, maxBlockSize);
+    dividePlayer.prepare (sampleRate, channels, captureCapacity, maxBlockSize);
 
     gate.prepare (sampleRate);
     pitchShifter.prepare (sampleRate, channels);

@@ -3,6 +3,7 @@
 #include "engine/InputHistory.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -13,9 +14,9 @@ constexpr float kMaxSmoothingMs = 50.0f;
 constexpr int kCrossfadeDivisor = 4;
 } // namespace
 
-void SlicePlayer::prepare (double newSampleRate, int newChannels, int newCapacity)
+void SlicePlayer::prepare (double newSampleRate, int newChannels, int newCapacity, int maxBlockSize)
 {
-    buffer.prepare (newSampleRate, newChannels, newCapacity);
+    buffer.prepare (newSampleRate, newChannels, newCapacity, maxBlockSize);
     active = false;
     position = 0.0;
     captured = 0;
@@ -24,6 +25,7 @@ void SlicePlayer::prepare (double newSampleRate, int newChannels, int newCapacit
 
 void SlicePlayer::reset() noexcept
 {
+    buffer.release();
     active = false;
     position = 0.0;
     captured = 0;
@@ -38,7 +40,7 @@ int SlicePlayer::smoothingFrames (float ms) const noexcept
 void SlicePlayer::capture (const InputHistory& history, int captureLength, int repeatLength, float smoothingMs,
                            bool playReverse) noexcept
 {
-    const auto frames = buffer.captureNewest (history, std::max (captureLength, repeatLength), kMinLoop);
+    const auto frames = buffer.beginCapture (history, std::max (captureLength, repeatLength), kMinLoop);
 
     if (frames == 0)
         return;
@@ -82,6 +84,13 @@ void SlicePlayer::render (float* const* signal, int numChannels, int startSample
     if (! active || loopLength <= 0 || buffer.getNumChannels() <= 0)
         return;
 
+    buffer.keepAhead();
+
+    std::array<CaptureBuffer::Reader, CaptureBuffer::kMaxChannels> readers;
+
+    for (int c = 0; c < CaptureBuffer::kMaxChannels; ++c)
+        readers[(size_t) c] = buffer.getReader (c);
+
     const auto length = (double) loopLength;
     const auto fade = (double) crossfade;
     const auto fadeStart = length - fade;
@@ -90,7 +99,7 @@ void SlicePlayer::render (float* const* signal, int numChannels, int startSample
 
     // The loop's frame at a play position; positions are whole numbers, so there is nothing to
     // interpolate.
-    auto frameAt = [&] (const float* channelFrames, double p)
+    auto frameAt = [&] (const CaptureBuffer::Reader& channelFrames, double p)
     {
         const auto index = std::clamp (loopOffset + (int) std::max (p, 0.0), 0, lastFrame);
         return channelFrames[index];
@@ -103,7 +112,7 @@ void SlicePlayer::render (float* const* signal, int numChannels, int startSample
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto* frames = buffer.getChannel (c);
+            const auto& frames = readers[(size_t) std::min (c, CaptureBuffer::kMaxChannels - 1)];
 
             if (inFade)
             {

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -12,9 +13,9 @@ namespace
 constexpr double kHalfPi = juce::MathConstants<double>::halfPi;
 } // namespace
 
-void DividePlayer::prepare (double newSampleRate, int newChannels, int newCapacity)
+void DividePlayer::prepare (double newSampleRate, int newChannels, int newCapacity, int maxBlockSize)
 {
-    buffer.prepare (newSampleRate, newChannels, newCapacity);
+    buffer.prepare (newSampleRate, newChannels, newCapacity, maxBlockSize);
     active = false;
     readPosition = 0.0;
     length = 0;
@@ -23,6 +24,7 @@ void DividePlayer::prepare (double newSampleRate, int newChannels, int newCapaci
 
 void DividePlayer::reset() noexcept
 {
+    buffer.release();
     active = false;
     length = 0;
     crossfade = 0;
@@ -36,7 +38,7 @@ int DividePlayer::smoothingFrames (float smoothingMs) const noexcept
 
 void DividePlayer::capture (const InputHistory& history, int captureLength, float smoothingMs, double newRate) noexcept
 {
-    const auto frames = buffer.captureNewest (history, captureLength, kMinCapture);
+    const auto frames = buffer.beginCapture (history, captureLength, kMinCapture);
 
     if (frames == 0)
         return;
@@ -60,7 +62,7 @@ void DividePlayer::setSmoothing (float smoothingMs) noexcept
         crossfade = std::min (length / kCrossfadeDivisor, smoothingFrames (smoothingMs));
 }
 
-float DividePlayer::readFrame (const float* frames, double position) const noexcept
+float DividePlayer::readFrame (const CaptureBuffer::Reader& frames, double position) const noexcept
 {
     const auto i = std::clamp ((int) position, 0, length - 1);
     const auto f = (float) (position - (double) i);
@@ -71,6 +73,16 @@ void DividePlayer::render (float* const* signal, int numChannels, int startSampl
 {
     if (! active || length <= 0 || signal == nullptr)
         return;
+
+    buffer.keepAhead();
+
+    std::array<CaptureBuffer::Reader, CaptureBuffer::kMaxChannels> readers;
+
+    for (int c = 0; c < CaptureBuffer::kMaxChannels; ++c)
+        readers[(size_t) c] = buffer.getReader (c);
+
+    auto readerOf = [&] (int c) -> const CaptureBuffer::Reader&
+    { return readers[(size_t) std::min (c, CaptureBuffer::kMaxChannels - 1)]; };
 
     const auto end = (double) length;
     // The wrap zone is the last X frames; after the first pass the loop cycles over frames
@@ -90,14 +102,14 @@ void DividePlayer::render (float* const* signal, int numChannels, int startSampl
 
             for (int c = 0; c < numChannels; ++c)
             {
-                const auto* frames = buffer.getChannel (c);
+                const auto& frames = readerOf (c);
                 signal[c][i] = tailGain * readFrame (frames, readPosition) + headGain * readFrame (frames, offset);
             }
         }
         else
         {
             for (int c = 0; c < numChannels; ++c)
-                signal[c][i] = readFrame (buffer.getChannel (c), readPosition);
+                signal[c][i] = readFrame (readerOf (c), readPosition);
         }
 
         readPosition += rate;

@@ -4,10 +4,11 @@
 
 class InputHistory;
 
-/** The divide module of a voice: copies the last bars before the gesture from the input history
-    and replays them at half speed, a third of the speed or double speed, joining the capture's end
-    to its start with an equal-power crossfade. While it holds a capture it replaces the voice's
-    signal. Audio thread, apart from prepare. */
+/** The divide module of a voice: takes the last bars before the gesture from the input history
+    (copied a block at a time as the history moves on, see CaptureBuffer) and replays them at half
+    speed, a third of the speed or double speed, joining the capture's end to its start with an
+    equal-power crossfade. While it holds a capture it replaces the voice's signal. Audio thread,
+    apart from prepare. */
 class DividePlayer
 {
 public:
@@ -22,16 +23,19 @@ public:
     /** The wrap crossfade is at most this fraction of the capture (length / 4). */
     static constexpr int kCrossfadeDivisor = 4;
 
-    /** Sizes the capture buffers (the only allocation) and makes the player inactive. */
-    void prepare (double sampleRate, int channels, int capacity);
+    /** Sizes the capture buffers (the only allocation) and makes the player inactive.
+        maxBlockSize: the most samples the history takes in between two renders (see
+        CaptureBuffer::prepare). */
+    void prepare (double sampleRate, int channels, int capacity, int maxBlockSize = 0);
 
     /** Inactive; length and read position 0. */
     void reset() noexcept;
 
-    /** Copies the newest captureLength samples of the history (fewer when it holds fewer, and at
+    /** Takes the newest captureLength samples of the history (fewer when it holds fewer, and at
         least 64 when it holds that many) and starts playing them from their first frame at rate
         (clamped to 0.2..4) with a wrap crossfade of smoothingMs (1..80 ms, at most a quarter of the
-        capture). Does nothing when the history is empty. */
+        capture). Does nothing when the history is empty. The history must outlive the capture,
+        and between two renders take in no more than the prepared block. */
     void capture (const InputHistory& history, int captureLength, float smoothingMs, double rate) noexcept;
 
     /** Inactive; the capture is kept. */
@@ -57,10 +61,12 @@ public:
     double getReadPosition() const noexcept { return readPosition; }
     int getCapacity() const noexcept { return buffer.getCapacity(); }
     int getNumChannels() const noexcept { return buffer.getNumChannels(); }
+    /** Frames of the capture copied out of the history so far. */
+    int getCopied() const noexcept { return buffer.getCopied(); }
 
 private:
     int smoothingFrames (float smoothingMs) const noexcept;
-    float readFrame (const float* frames, double position) const noexcept;
+    float readFrame (const CaptureBuffer::Reader& frames, double position) const noexcept;
 
     CaptureBuffer buffer;
     bool active = false;

@@ -57,6 +57,48 @@ TEST (CaptureBuffer, CapturesTheNewestFramesWithinTheHistoryAndTheCapacity)
     }
 }
 
+TEST (CaptureBuffer, ABegunCaptureReadsTheNewestFramesAndSurvivesARestartedHistory)
+{
+    constexpr int kRing = 1000;
+    constexpr int kBlock = 600; // more than the 512 pushCount pushes at a time
+    InputHistory history;
+    history.resize (2, kRing);
+    pushCount (history, 2500);
+
+    CaptureBuffer buffer;
+    buffer.prepare (48000.0, 2, kRing + 1, kBlock);
+    ASSERT_EQ (buffer.beginCapture (history, kRing, 32), kRing);
+    EXPECT_EQ (buffer.getCopied(), kBlock) << "what the next block would overwrite";
+
+    auto expectFrames = [&] (int copiedFrames)
+    {
+        const auto left = buffer.getReader (0);
+        const auto right = buffer.getReader (1);
+
+        for (int k = 0; k < kRing; ++k)
+        {
+            const auto expected = k < copiedFrames ? (float) (1500 + k) : 0.0f;
+            ASSERT_EQ (left[k], expected) << "frame " << k;
+            ASSERT_EQ (right[k], -expected) << "frame " << k;
+        }
+    };
+    expectFrames (kRing);
+
+    // Started again (as by a prepare) under the capture: the frames not copied yet are gone, and
+    // nothing is read from the new ring.
+    history.resize (2, kRing / 2);
+    pushCount (history, 10);
+    buffer.keepAhead();
+    EXPECT_EQ (buffer.getCopied(), kRing);
+    expectFrames (kBlock);
+
+    // An empty history keeps the capture held so far.
+    InputHistory empty;
+    empty.resize (2, kRing);
+    EXPECT_EQ (buffer.beginCapture (empty, kRing, 32), 0);
+    EXPECT_EQ (buffer.getFrames(), kRing);
+}
+
 TEST (CaptureBuffer, PreparesWithinItsLimits)
 {
     CaptureBuffer buffer;

@@ -311,3 +311,75 @@ TEST (InputHistory, ResizeOnAnotherThreadDoesNotDisturbAMessageThreadReader)
     EXPECT_EQ (mismatches, 0);
     EXPECT_EQ (history.getTotalWritten(), (juce::uint64) (history.getLength() / 2 + 1));
 }
+
+TEST (InputHistory, ReadCopiesSpansAsReadSampleGivesThem)
+{
+    constexpr int kRing = 100;
+
+    struct Case
+    {
+        const char* name;
+        int pushed;        // in blocks of 7
+        juce::int64 first; // relative to the count written
+        int count;
+    };
+    const Case cases[] = {
+        { "across the wrap", 250, -100, 100 },       { "the newest few", 250, -3, 3 },
+        { "one past the newest", 250, -5, 6 },       { "older than held", 250, -120, 40 },
+        { "from the oldest held on", 250, -100, 1 }, { "past everything held", 250, -150, 200 },
+        { "ring not yet full", 40, -60, 70 },        { "nothing pushed", 0, 0, 10 },
+        { "all in the future", 250, 10, 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        InputHistory history;
+        history.resize (2, kRing);
+
+        for (int done = 0; done < c.pushed; done += 7)
+            Block (2, std::min (7, c.pushed - done), (juce::uint64) done).pushTo (history);
+
+        const auto first = (juce::uint64) std::max<juce::int64> (0, (juce::int64) history.getTotalWritten() + c.first);
+
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            std::vector<float> span ((size_t) c.count, -1.0f);
+            history.read (channel, first, c.count, span.data());
+
+            for (int k = 0; k < c.count; ++k)
+                ASSERT_EQ (span[(size_t) k], history.readSample (channel, first + (juce::uint64) k))
+                    << "channel " << channel << ", frame " << k;
+        }
+    }
+}
+
+TEST (InputHistory, RingHoldsEachPositionAtItsIndexAndTheLargestPushIsKept)
+{
+    constexpr int kRing = 64;
+    InputHistory history;
+    history.resize (1, kRing);
+
+    const int blocks[] = { 5, 30, 2, 100, 9 };
+    juce::uint64 position = 0;
+
+    for (const auto n : blocks)
+    {
+        Block (1, n, position).pushTo (history);
+        position += (juce::uint64) n;
+    }
+
+    EXPECT_EQ (history.getLargestPush(), 100);
+
+    const auto* ring = history.getRing (3);
+    ASSERT_EQ (ring, history.getRing (0)) << "a channel past the last reads the last";
+
+    for (auto p = position - kRing; p < position; ++p)
+        ASSERT_EQ (ring[p % kRing], history.readSample (0, p)) << "position " << p;
+
+    history.resize (1, kRing);
+    EXPECT_EQ (history.getLargestPush(), 0);
+
+    InputHistory empty;
+    EXPECT_EQ (empty.getRing (0), nullptr);
+}
