@@ -1,0 +1,268 @@
+// The modules compute their oscillators, windows and curves without a sine, power or tangent per
+// sample. Each test here runs a module beside a plain copy of it that calls the exact function on
+// every sample, over more than ten seconds of noise in blocks of changing sizes with settings that
+// change between blocks, and requires the difference to stay 90 dB below the signal.
+
+#include "engine/modules/Flanger.h"
+#include "engine/modules/RingModulator.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr double kSampleRates[] = { 44100.0, 48000.0, 96000.0 };
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kHalfPi = 0.5 * kPi;
+constexpr double kSeconds = 12.0;
+constexpr double kBoundDb = -90.0;
+/** Blocks run 1..kMaxBlock samples, so both short calls and calls longer than any internal
+    stretch of the modules are covered. */
+constexpr int kMaxBlock = 700;
+
+/** Two channels of noise at half scale. */
+struct Stereo
+{
+    Stereo (int numSamples, juce::int64 seed)
+        : left ((size_t) numSamples)
+        , right ((size_t) numSamples)
+    {
+        juce::Random random (seed);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[(size_t) i] = random.nextFloat() - 0.5f;
+            right[(size_t) i] = random.nextFloat() - 0.5f;
+        }
+    }
+
+    int size() const noexcept { return (int) left.size(); }
+
+    std::vector<float> left, right;
+};
+
+/** The difference of a module's output from the reference's, decibels below the reference (RMS
+    over both channels). */
+double differenceDb (const Stereo& output, const Stereo& reference)
+{
+    double difference = 0.0, signal = 0.0;
+
+    for (const auto* pair : { &output.left, &output.right })
+    {
+        const auto& expected = pair == &output.left ? reference.left : reference.right;
+
+        for (size_t i = 0; i < pair->size(); ++i)
+        {
+            const auto d = (double) (*pair)[i] - (double) expected[i];
+            difference += d * d;
+            signal += (double) expected[i] * (double) expected[i];
+        }
+    }
+
+    if (signal <= 0.0)
+        return 0.0;
+
+    return difference <= 0.0 ? -400.0 : 10.0 * std::log10 (difference / signal);
+}
+
+/** Runs a module and its reference side by side over a signal, in blocks of random sizes; before
+    each block change (random) sets both alike. run (which, buffers, start, count) processes one
+    block on one of them (which 0: the module, 1: the reference). */
+template <typename Change, typename Run>
+double compare (const Stereo& input, juce::int64 seed, Change&& change, Run&& run)
+{
+    Stereo output = input, reference = input;
+    juce::Random random (seed);
+
+    for (int done = 0; done < input.size();)
+    {
+        const auto count = std::min (input.size() - done, 1 + random.nextInt (kMaxBlock));
+        change (random, done);
+
+        float* outputs[] = { output.left.data(), output.right.data() };
+        float* references[] = { reference.left.data(), reference.right.data() };
+        run (0, outputs, done, count);
+        run (1, references, done, count);
+        done += count;
+    }
+
+    return differenceDb (output, reference);
+}
+
+void report (const char* module, double sampleRate, double db)
+{
+    std::printf ("[ difference ] %s at %.0f Hz: %.1f dB\n", module, sampleRate, db);
+    EXPECT_LT (db, kBoundDb) << module << " at " << sampleRate << " Hz";
+}
+
+//==================================================================================================
+/** The flanger computed with a sine of the phase on every sample. */
+struct ReferenceFlanger
+{
+    void prepare (double rate, int numChannels)
+    {
+        lineLength = Flanger::kLineMargin + (int) std::ceil (Flanger::maxDelayFramesFor (rate));
+        maxDelayFrames = (double) (lineLength - Flanger::kLineMargin);
+        lines.assign ((size_t) numChannels, std::vector<float> ((size_t) lineLength, 0.0f));
+    }
+
+    void process (float* const* buffers, int numChannels, int startSample, int numSamples)
+    {
+        const auto swing = std::clamp ((double) depth, 0.0, maxDelayFrames);
+        const auto middle = std::clamp ((double) centre, Flanger::kMinDelayFrames, maxDelayFrames);
+        const auto dry = 1.0f - mix;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto l0 = std::sin (phase);
+            const auto l1 = stereo ? std::sin (phase + kHalfPi) : l0;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& line = lines[(size_t) c];
+                auto& x = buffers[c][startSample + i];
+                const auto d =
+                    std::clamp ((c == 0 ? l0 : l1) * swing + middle, Flanger::kMinDelayFrames, maxDelayFrames);
+                auto r = (double) writePosition - d;
+
+                if (r < 0.0)
+                    r += (double) lineLength;
+
+                auto i0 = (int) r;
+                const auto f = (float) (r - (double) i0);
+
+                if (i0 >= lineLength)
+                    i0 -= lineLength;
+
+                const auto i1 = i0 + 1 < lineLength ? i0 + 1 : 0;
+                const auto y = (1.0f - f) * line[(size_t) i0] + f * line[(size_t) i1];
+                line[(size_t) writePosition] = x + y * feedback;
+                x = dry * x + mix * y;
+            }
+
+            writePosition = writePosition + 1 < lineLength ? writePosition + 1 : 0;
+            phase += phaseIncrement;
+
+            if (phase > kTwoPi)
+                phase -= kTwoPi;
+        }
+    }
+
+    bool stereo = true;
+    double phaseIncrement = 0.0;
+    float depth = 0.0f, centre = 0.0f, feedback = 0.0f, mix = 0.0f;
+    int lineLength = 0;
+    double maxDelayFrames = 0.0;
+    int writePosition = 0;
+    double phase = 0.0;
+    std::vector<std::vector<float>> lines;
+};
+
+TEST (FastMathModules, FlangerFollowsTheExactSineLfo)
+{
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo input ((int) (kSeconds * rate), 11);
+        Flanger module;
+        ReferenceFlanger reference;
+        module.prepare (rate, 2);
+        reference.prepare (rate, 2);
+
+        const auto db = compare (
+            input, 12,
+            [&] (juce::Random& random, int done)
+            {
+                // Now and then new settings: LFO 0.01..20 Hz, depth over its whole range, feedback
+                // and mix anywhere, stereo on or off.
+                if (done > 0 && random.nextInt (16) != 0)
+                    return;
+
+                module.phaseIncrement = reference.phaseIncrement = kTwoPi * (0.01 + 20.0 * random.nextDouble()) / rate;
+                const auto depthMs =
+                    Flanger::kMinDepthMs + (Flanger::kMaxDepthMs - Flanger::kMinDepthMs) * random.nextDouble();
+                module.depth = reference.depth = (float) (depthMs * 0.001 * rate);
+                module.centre = reference.centre = module.depth + (float) Flanger::kCentreOffsetFrames;
+                module.feedback = reference.feedback = Flanger::kMaxFeedback * random.nextFloat();
+                module.mix = reference.mix = random.nextFloat();
+                module.stereo = reference.stereo = random.nextInt (4) != 0;
+            },
+            [&] (int which, float* const* buffers, int start, int count)
+            {
+                if (which == 0)
+                    module.process (buffers, 2, start, count);
+                else
+                    reference.process (buffers, 2, start, count);
+            });
+
+        report ("Flanger", rate, db);
+        EXPECT_NEAR (module.getPhase(), reference.phase, 1.0e-9);
+    }
+}
+
+//==================================================================================================
+/** The ring modulator computed with a sine of the phase on every sample. */
+struct ReferenceRing
+{
+    void process (float* const* buffers, int startSample, int numSamples)
+    {
+        const auto dry = 1.0f - mix;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto& x0 = buffers[0][startSample + i];
+            x0 = dry * x0 + mix * x0 * (float) std::sin (phase);
+            auto& x1 = buffers[1][startSample + i];
+            x1 = dry * x1 + mix * x1 * (float) std::sin (phase + kHalfPi);
+            phase += phaseIncrement;
+
+            if (phase > kTwoPi)
+                phase -= kTwoPi;
+        }
+    }
+
+    double phaseIncrement = 0.0;
+    float mix = 0.0f;
+    double phase = 0.0;
+};
+
+TEST (FastMathModules, RingModulatorFollowsTheExactSineCarrier)
+{
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo input ((int) (kSeconds * rate), 21);
+        RingModulator module;
+        ReferenceRing reference;
+        module.prepare (rate, 2);
+
+        const auto db = compare (
+            input, 22,
+            [&] (juce::Random& random, int done)
+            {
+                // Now and then a new carrier, 1 Hz up to near the Nyquist rate, and a new mix.
+                if (done > 0 && random.nextInt (8) != 0)
+                    return;
+
+                module.phaseIncrement = reference.phaseIncrement =
+                    kTwoPi * std::pow (10.0, std::log10 (0.45 * rate) * random.nextDouble()) / rate;
+                module.mix = reference.mix = random.nextFloat();
+            },
+            [&] (int which, float* const* buffers, int start, int count)
+            {
+                if (which == 0)
+                    module.process (buffers, 2, start, count);
+                else
+                    reference.process (buffers, start, count);
+            });
+
+        report ("RingModulator", rate, db);
+        EXPECT_NEAR (module.getPhase(), reference.phase, 1.0e-9);
+    }
+}
+} // namespace
