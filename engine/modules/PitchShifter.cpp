@@ -10,6 +10,26 @@ namespace
 constexpr double kPi = juce::MathConstants<double>::pi;
 /** Keeps the window normalisation finite where both windows touch 0. */
 constexpr double kWindowSumFloor = 0.000001;
+
+/** sin (pi x) for x in 0..1, the heads' window: the cosine of pi (x - 1/2) by its Taylor series up
+    to the 20th power, whose first omitted term stays below 2e-17 on the range. */
+double windowAt (double x) noexcept
+{
+    const auto a = kPi * (x - 0.5);
+    const auto t = a * a;
+    // (-1)^k / (2k)! for k = 10 down to 1.
+    auto sum = 1.0 / 2432902008176640000.0;
+    sum = sum * t - 1.0 / 6402373705728000.0;
+    sum = sum * t + 1.0 / 20922789888000.0;
+    sum = sum * t - 1.0 / 87178291200.0;
+    sum = sum * t + 1.0 / 479001600.0;
+    sum = sum * t - 1.0 / 3628800.0;
+    sum = sum * t + 1.0 / 40320.0;
+    sum = sum * t - 1.0 / 720.0;
+    sum = sum * t + 1.0 / 24.0;
+    sum = sum * t - 0.5;
+    return sum * t + 1.0;
+}
 } // namespace
 
 void PitchShifter::prepare (double newSampleRate, int newChannels)
@@ -66,6 +86,7 @@ void PitchShifter::process (float* const* buffers, int numChannels, int startSam
         targetRatio >= kMinRatio ? std::min (targetRatio, kMaxRatio) : (targetRatio < kMinRatio ? kMinRatio : 1.0);
     const auto glide = glideCoefficient >= 0.0 ? std::min (glideCoefficient, 1.0) : 1.0;
     const auto span = (double) window;
+    const auto inverseSpan = 1.0 / span;
     const auto halfWindow = (double) (window / 2);
 
     if (! std::isfinite (ratio))
@@ -78,8 +99,12 @@ void PitchShifter::process (float* const* buffers, int numChannels, int startSam
         for (int c = 0; c < numLines; ++c)
             lines[(size_t) c][(size_t) writePosition] = buffers[c][i];
 
-        // The remainder, not repeated adding or subtracting, keeps the head in the window in fixed time.
-        delay = std::fmod (delay + 1.0 - ratio, span);
+        // The ratio moves the head less than a window per sample, so one wrap brings it back
+        // into the window: the same value std::fmod would give (the subtraction is exact).
+        delay = delay + 1.0 - ratio;
+
+        if (delay >= span)
+            delay -= span;
 
         if (delay < 0.0)
             delay += span;
@@ -92,8 +117,8 @@ void PitchShifter::process (float* const* buffers, int numChannels, int startSam
         if (delay2 >= span)
             delay2 -= span;
 
-        const auto w1 = std::sin (kPi * delay / span);
-        const auto w2 = std::sin (kPi * delay2 / span);
+        const auto w1 = windowAt (delay * inverseSpan);
+        const auto w2 = windowAt (delay2 * inverseSpan);
         const auto norm = 1.0 / (w1 + w2 + kWindowSumFloor);
 
         for (int c = 0; c < numLines; ++c)

@@ -4,6 +4,7 @@
 // change between blocks, and requires the difference to stay 90 dB below the signal.
 
 #include "engine/modules/Flanger.h"
+#include "engine/modules/PitchShifter.h"
 #include "engine/modules/RingModulator.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,113 @@ TEST (FastMathModules, RingModulatorFollowsTheExactSineCarrier)
 
         report ("RingModulator", rate, db);
         EXPECT_NEAR (module.getPhase(), reference.phase, 1.0e-9);
+    }
+}
+
+//==================================================================================================
+/** The pitch shifter computed with a sine per window and a remainder per sample. */
+struct ReferencePitch
+{
+    void prepare (double rate)
+    {
+        window = std::max (PitchShifter::kMinWindow, (int) (PitchShifter::kWindowSeconds * rate));
+        lineLength = 2 * window + PitchShifter::kLineMargin;
+        lines.assign (2, std::vector<float> ((size_t) lineLength, 0.0f));
+    }
+
+    float tap (const std::vector<float>& line, double frames) const
+    {
+        auto position = (double) writePosition - frames;
+
+        if (position < 0.0)
+            position += (double) lineLength;
+
+        const auto whole = std::min ((int) position, lineLength - 1);
+        const auto fraction = (float) (position - (double) whole);
+        const auto next = whole + 1 < lineLength ? whole + 1 : 0;
+        return line[(size_t) whole] + fraction * (line[(size_t) next] - line[(size_t) whole]);
+    }
+
+    void process (float* const* buffers, int startSample, int numSamples)
+    {
+        const auto span = (double) window;
+        const auto halfWindow = (double) (window / 2);
+
+        for (int i = startSample; i < startSample + numSamples; ++i)
+        {
+            ratio += (targetRatio - ratio) * glideCoefficient;
+
+            for (int c = 0; c < 2; ++c)
+                lines[(size_t) c][(size_t) writePosition] = buffers[c][i];
+
+            delay = std::fmod (delay + 1.0 - ratio, span);
+
+            if (delay < 0.0)
+                delay += span;
+
+            if (! (delay < span) || ! (delay >= 0.0))
+                delay = 0.0;
+
+            auto delay2 = delay + halfWindow;
+
+            if (delay2 >= span)
+                delay2 -= span;
+
+            const auto w1 = std::sin (kPi * delay / span);
+            const auto w2 = std::sin (kPi * delay2 / span);
+            const auto norm = 1.0 / (w1 + w2 + 0.000001);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto& line = lines[(size_t) c];
+                buffers[c][i] = (float) (((double) tap (line, delay) * w1 + (double) tap (line, delay2) * w2) * norm);
+            }
+
+            writePosition = writePosition + 1 < lineLength ? writePosition + 1 : 0;
+        }
+    }
+
+    double targetRatio = 1.0, glideCoefficient = 1.0;
+    int window = 0, lineLength = 0, writePosition = 0;
+    double delay = 0.0, ratio = 1.0;
+    std::vector<std::vector<float>> lines;
+};
+
+TEST (FastMathModules, PitchShifterFollowsTheExactSineWindows)
+{
+    constexpr double kGlides[] = { 1.0, 0.01, 0.001, 0.0001 };
+
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo input ((int) (kSeconds * rate), 31);
+        PitchShifter module;
+        ReferencePitch reference;
+        module.prepare (rate, 2);
+        reference.prepare (rate);
+
+        const auto db = compare (
+            input, 32,
+            [&] (juce::Random& random, int)
+            {
+                // Now and then a new target anywhere in +-36 semitones and a new glide; the ratio
+                // glides across many blocks.
+                if (random.nextInt (24) != 0)
+                    return;
+
+                module.targetRatio = reference.targetRatio =
+                    PitchShifter::ratioOfSemitones (72.0 * random.nextDouble() - 36.0);
+                module.glideCoefficient = reference.glideCoefficient = kGlides[random.nextInt (4)];
+            },
+            [&] (int which, float* const* buffers, int start, int count)
+            {
+                if (which == 0)
+                    module.process (buffers, 2, start, count);
+                else
+                    reference.process (buffers, start, count);
+            });
+
+        report ("PitchShifter", rate, db);
+        EXPECT_NEAR (module.getDelay(), reference.delay, 1.0e-6);
     }
 }
 } // namespace
