@@ -6,12 +6,14 @@
 #include "engine/modules/Flanger.h"
 #include "engine/modules/PitchShifter.h"
 #include "engine/modules/RingModulator.h"
+#include "engine/modules/VoiceFilter.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -371,6 +373,118 @@ TEST (FastMathModules, PitchShifterFollowsTheExactSineWindows)
 
         report ("PitchShifter", rate, db);
         EXPECT_NEAR (module.getDelay(), reference.delay, 1.0e-6);
+    }
+}
+
+//==================================================================================================
+/** Gestures one after another, each with its own length, as a voice's progress runs over them. */
+struct GestureClock
+{
+    /** Moves on to the block starting at done; true when a new gesture begins there. */
+    bool advance (juce::Random& random, int done, double sampleRate)
+    {
+        elapsed += done - lastDone;
+        lastDone = done;
+
+        if (done > 0 && elapsed < length)
+            return false;
+
+        // 20 ms to 4 s, evenly in the logarithm.
+        length = (int) (sampleRate * 0.02 * std::pow (200.0, random.nextDouble()));
+        elapsed = 0;
+        return true;
+    }
+
+    double progress() const noexcept { return std::clamp ((double) elapsed / (double) length, 0.0, 1.0); }
+    double step() const noexcept { return 1.0 / (double) length; }
+
+    int elapsed = 0, lastDone = 0, length = 1;
+};
+
+/** The filter computed with a power of two and a tangent on every sample. */
+struct ReferenceFilter
+{
+    void process (float* const* buffers, int startSample, int numSamples, double progress, double progressStep)
+    {
+        const auto limit = VoiceFilter::kMaxCutoffRatio * sampleRate;
+        const auto k = VoiceFilter::kMaxDamping - VoiceFilter::kDampingRange * (double) resonance;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto p = std::clamp (progress + (double) i * progressStep, 0.0, 1.0);
+            const auto target = (float) std::clamp ((double) cutoff * std::exp2 (p * (double) sweep),
+                                                    (double) VoiceFilter::kMinCutoffHz, limit);
+            smoothed = smoothed < 0.0f ? target : smoothed + (target - smoothed) * VoiceFilter::kCutoffGlidePerSample;
+
+            const auto g = std::tan (kPi / sampleRate * (double) smoothed);
+            const auto a1 = 1.0 / (1.0 + g * (g + k));
+            const auto a2 = g * a1;
+            const auto a3 = g * a2;
+
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& x = buffers[c][startSample + i];
+                auto& s1 = state1[(size_t) c];
+                auto& s2 = state2[(size_t) c];
+                const auto t3 = (double) x - (double) s2;
+                const auto t1 = a1 * (double) s1 + a2 * t3;
+                const auto t2 = (double) s2 + a2 * (double) s1 + a3 * t3;
+                s1 = (float) (2.0 * t1 - (double) s1);
+                s2 = (float) (2.0 * t2 - (double) s2);
+                x = type == VoiceFilter::lowPass    ? (float) t2
+                    : type == VoiceFilter::highPass ? (float) ((double) x - k * t1 - t2)
+                                                    : (float) t1;
+            }
+        }
+    }
+
+    double sampleRate = 48000.0;
+    int type = VoiceFilter::lowPass;
+    float cutoff = 1200.0f, resonance = 0.3f, sweep = 0.0f;
+    float smoothed = -1.0f;
+    std::array<float, 2> state1 {}, state2 {};
+};
+
+TEST (FastMathModules, VoiceFilterFollowsTheExactSweepAndTangent)
+{
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo input ((int) (kSeconds * rate), 41);
+        VoiceFilter module;
+        ReferenceFilter reference;
+        module.prepare (rate, 2);
+        reference.sampleRate = rate;
+        GestureClock clock;
+        auto moving = false;
+
+        const auto db = compare (
+            input, 42,
+            [&] (juce::Random& random, int done)
+            {
+                // Each gesture a new type, resonance and sweep of up to 8 octaves either way; while
+                // moving, the cutoff jumps every block as the random motion drives it, otherwise it
+                // holds and the glide settles.
+                if (clock.advance (random, done, rate))
+                {
+                    module.type = reference.type = random.nextInt (3);
+                    module.resonance = reference.resonance = random.nextFloat();
+                    module.sweep = reference.sweep = random.nextInt (3) == 0 ? 0.0f : 16.0f * random.nextFloat() - 8.0f;
+                    moving = random.nextBool();
+                    module.cutoff = reference.cutoff = 40.0f * std::pow (450.0f, random.nextFloat());
+                }
+
+                if (moving)
+                    module.cutoff = reference.cutoff = 40.0f * std::pow (450.0f, random.nextFloat());
+            },
+            [&] (int which, float* const* buffers, int start, int count)
+            {
+                if (which == 0)
+                    module.process (buffers, 2, start, count, clock.progress(), clock.step());
+                else
+                    reference.process (buffers, start, count, clock.progress(), clock.step());
+            });
+
+        report ("VoiceFilter", rate, db);
     }
 }
 } // namespace
