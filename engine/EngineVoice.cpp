@@ -17,6 +17,38 @@ constexpr float kOnThreshold = 0.5f;
 /** The target level is either 0 or 1; above this the gesture is playing. */
 constexpr float kPlayingLevel = 0.5f;
 
+/** The equal-power gains of a level 0..1: sin and cos of level x pi / 2, from their Taylor series
+    to the 15th and 16th powers in double (well within a float's last bit on the range). */
+struct FadeGains
+{
+    explicit FadeGains (float level) noexcept
+    {
+        const auto x = (double) (level * juce::MathConstants<float>::halfPi);
+        const auto t = x * x;
+        auto sine = -1.0 / 1307674368000.0;
+        sine = sine * t + 1.0 / 6227020800.0;
+        sine = sine * t - 1.0 / 39916800.0;
+        sine = sine * t + 1.0 / 362880.0;
+        sine = sine * t - 1.0 / 5040.0;
+        sine = sine * t + 1.0 / 120.0;
+        sine = sine * t - 1.0 / 6.0;
+        fadeIn = (float) ((sine * t + 1.0) * x);
+
+        auto cosine = 1.0 / 20922789888000.0;
+        cosine = cosine * t - 1.0 / 87178291200.0;
+        cosine = cosine * t + 1.0 / 479001600.0;
+        cosine = cosine * t - 1.0 / 3628800.0;
+        cosine = cosine * t + 1.0 / 40320.0;
+        cosine = cosine * t - 1.0 / 720.0;
+        cosine = cosine * t + 1.0 / 24.0;
+        cosine = cosine * t - 0.5;
+        fadeOut = (float) (cosine * t + 1.0);
+    }
+
+    float fadeIn = 0.0f;
+    float fadeOut = 1.0f;
+};
+
 constexpr float kMinSmoothingMs = 1.0f;
 constexpr float kMaxSmoothingMs = 50.0f;
 constexpr float kMinRepeatScale = 0.25f;
@@ -373,17 +405,24 @@ void EngineVoice::renderChunk (float* const* out, const float* const* in, int nu
             destroyCrusher.process (voice.data(), numRendered, 0, numSamples);
     }
 
-    constexpr auto halfPi = juce::MathConstants<float>::halfPi;
+    // Equal power: the two voices' gains always square-sum to 1 during a crossfade. They are
+    // worked out again only when the level moves.
+    auto gainsLevel = level;
+    FadeGains gains (gainsLevel);
 
     for (int i = 0; i < numSamples; ++i)
     {
         level =
             targetLevel > level ? std::min (level + levelStep, targetLevel) : std::max (level - levelStep, targetLevel);
 
-        // Equal power: the two voices' gains always square-sum to 1 during a crossfade.
-        const auto theta = level * halfPi;
-        const auto fadeIn = std::sin (theta);
-        const auto fadeOut = std::cos (theta);
+        if (level != gainsLevel)
+        {
+            gainsLevel = level;
+            gains = FadeGains (gainsLevel);
+        }
+
+        const auto fadeIn = gains.fadeIn;
+        const auto fadeOut = gains.fadeOut;
 
         for (int c = 0; c < numRendered; ++c)
         {

@@ -3,10 +3,13 @@
 // every sample, over more than ten seconds of noise in blocks of changing sizes with settings that
 // change between blocks, and requires the difference to stay 90 dB below the signal.
 
+#include "engine/EngineVoice.h"
+#include "engine/TransportState.h"
 #include "engine/modules/Flanger.h"
 #include "engine/modules/PitchShifter.h"
 #include "engine/modules/RingModulator.h"
 #include "engine/modules/VoiceFilter.h"
+#include "support/GestureValues.h"
 
 #include <gtest/gtest.h>
 
@@ -485,6 +488,82 @@ TEST (FastMathModules, VoiceFilterFollowsTheExactSweepAndTangent)
             });
 
         report ("VoiceFilter", rate, db);
+    }
+}
+
+//==================================================================================================
+TEST (FastMathModules, VoiceCrossfadeFollowsTheExactEqualPowerGains)
+{
+    // A voice with every module off passes its input through the fade, so the output is exactly
+    // out x cos + in x volume x sin over its level, sample by sample.
+    constexpr auto halfPi = 0.5f * 3.14159265f;
+
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo other ((int) (kSeconds * rate), 51);
+        const Stereo dry (other.size(), 52);
+        auto values = quietGesture();
+        TransportState transport;
+        transport.setSampleRate (rate);
+        EngineVoice voice;
+        voice.prepare (nullptr, rate, kMaxBlock, 2);
+
+        float level = 0.0f, target = 0.0f, step = 0.0f, volume = 0.0f;
+
+        const auto db = compare (
+            other, 53,
+            [&] (juce::Random& random, int)
+            {
+                // Now and then a start with a new smoothing time (1..50 ms) or a release, often
+                // while the level is still on its way.
+                if (random.nextInt (6) != 0)
+                    return;
+
+                if (random.nextInt (3) == 0)
+                {
+                    voice.release();
+                    return;
+                }
+
+                values[(size_t) gv::stutterSmoothing] = 1.0f + 49.0f * random.nextFloat();
+                voice.start (values.data(), transport, -1, transport.samplesOfDivision (1, 0), 1.0f);
+            },
+            [&] (int which, float* const* buffers, int start, int count)
+            {
+                const float* in[] = { dry.left.data() + start, dry.right.data() + start };
+
+                if (which == 0)
+                {
+                    level = voice.getLevel();
+                    target = voice.getTargetLevel();
+                    step = voice.getLevelStep();
+                    float* out[] = { buffers[0] + start, buffers[1] + start };
+                    voice.render (out, in, 2, 0, count);
+                    volume = voice.getVolume();
+                    return;
+                }
+
+                const auto active = target > 0.5f || level > EngineVoice::kSilentLevel;
+
+                for (int i = 0; i < count; ++i)
+                {
+                    level = target > level ? std::min (level + step, target) : std::max (level - step, target);
+                    const auto theta = level * halfPi;
+                    const auto fadeIn = std::sin (theta);
+                    const auto fadeOut = std::cos (theta);
+
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        const auto g = active ? in[c][i] * volume * fadeIn : 0.0f;
+                        auto& x = buffers[c][start + i];
+
+                        if (level > 0.0f)
+                            x = x * fadeOut + g;
+                    }
+                }
+            });
+
+        report ("VoiceCrossfade", rate, db);
     }
 }
 } // namespace
