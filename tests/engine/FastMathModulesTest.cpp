@@ -8,6 +8,7 @@
 #include "engine/modules/Flanger.h"
 #include "engine/modules/PitchShifter.h"
 #include "engine/modules/RingModulator.h"
+#include "engine/modules/TapeStop.h"
 #include "engine/modules/VoiceFilter.h"
 #include "support/GestureValues.h"
 
@@ -384,7 +385,7 @@ TEST (FastMathModules, PitchShifterFollowsTheExactSineWindows)
 struct GestureClock
 {
     /** Moves on to the block starting at done; true when a new gesture begins there. */
-    bool advance (juce::Random& random, int done, double sampleRate)
+    bool advance (juce::Random& random, int done, double sampleRate, double longestSeconds = 4.0)
     {
         elapsed += done - lastDone;
         lastDone = done;
@@ -392,8 +393,8 @@ struct GestureClock
         if (done > 0 && elapsed < length)
             return false;
 
-        // 20 ms to 4 s, evenly in the logarithm.
-        length = (int) (sampleRate * 0.02 * std::pow (200.0, random.nextDouble()));
+        // 20 ms up to the longest, evenly in the logarithm.
+        length = (int) (sampleRate * 0.02 * std::pow (longestSeconds / 0.02, random.nextDouble()));
         elapsed = 0;
         return true;
     }
@@ -564,6 +565,111 @@ TEST (FastMathModules, VoiceCrossfadeFollowsTheExactEqualPowerGains)
             });
 
         report ("VoiceCrossfade", rate, db);
+    }
+}
+
+//==================================================================================================
+/** The tape stop computed with two powers and two remainders on every sample. */
+struct ReferenceTape
+{
+    void prepare (double rate)
+    {
+        lineLength = (int) (TapeStop::kLineSeconds * rate);
+        lines.assign (2, std::vector<float> ((size_t) lineLength, 0.0f));
+    }
+
+    void process (float* const* buffers, int startSample, int numSamples, double progress, double progressStep)
+    {
+        const auto length = (double) lineLength;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto n = startSample + i;
+            const auto writeIndex = (size_t) std::fmod (writePosition, length);
+
+            for (int c = 0; c < 2; ++c)
+                lines[(size_t) c][writeIndex] = buffers[c][n];
+
+            const auto p = std::clamp (progress + (double) i * progressStep, 0.0, 1.0);
+            const auto speed = std::max (0.0, 1.0 - std::pow (p, exponent));
+
+            if (length - TapeStop::kReadMargin > writePosition - readPosition)
+            {
+                const auto gain = (float) std::pow (speed, TapeStop::kGainPower);
+                const auto readAt = std::fmod (readPosition, length);
+                const auto whole = std::clamp ((int) readAt, 0, lineLength - 1);
+                const auto fraction = (float) (readAt - (double) whole);
+                const auto next = (size_t) (whole + 1 < lineLength ? whole + 1 : 0);
+
+                for (int c = 0; c < 2; ++c)
+                {
+                    const auto& line = lines[(size_t) c];
+                    const auto a = line[(size_t) whole];
+                    buffers[c][n] = gain * (a + fraction * (line[next] - a));
+                }
+            }
+            else
+            {
+                for (int c = 0; c < 2; ++c)
+                    buffers[c][n] = 0.0f;
+            }
+
+            writePosition += 1.0;
+            readPosition += speed;
+        }
+    }
+
+    double exponent = 2.5;
+    int lineLength = 0;
+    double writePosition = 0.0, readPosition = 0.0;
+    std::vector<std::vector<float>> lines;
+};
+
+TEST (FastMathModules, TapeStopFollowsTheExactSpeedCurve)
+{
+    constexpr double kExponents[] = { 1.0, 2.0, 3.0, 4.0 };
+
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo input ((int) (kSeconds * rate), 61);
+        TapeStop module;
+        ReferenceTape reference;
+        module.prepare (rate, 2);
+        reference.prepare (rate);
+        GestureClock clock;
+        double readDrift = 0.0;
+
+        const auto db = compare (
+            input, 62,
+            [&] (juce::Random& random, int done)
+            {
+                // Gestures of 20 ms to 10 s, each with its own curve (whole exponents too, whose
+                // series end); most start the head on the writer, some leave it where it stopped,
+                // so it falls more than a line behind and goes silent.
+                if (! clock.advance (random, done, rate, 10.0))
+                    return;
+
+                readDrift = std::max (readDrift, std::abs (module.getReadPosition() - reference.readPosition));
+                module.exponent = reference.exponent =
+                    random.nextBool() ? 1.0 + 3.0 * random.nextDouble() : kExponents[random.nextInt (4)];
+
+                if (random.nextInt (4) != 0)
+                {
+                    module.rewindReadHead();
+                    reference.readPosition = reference.writePosition;
+                }
+            },
+            [&] (int which, float* const* buffers, int start, int count)
+            {
+                if (which == 0)
+                    module.process (buffers, 2, start, count, clock.progress(), clock.step());
+                else
+                    reference.process (buffers, start, count, clock.progress(), clock.step());
+            });
+
+        report ("TapeStop", rate, db);
+        std::printf ("[ difference ] TapeStop read head at %.0f Hz: %.3g frames at most\n", rate, readDrift);
+        EXPECT_LT (readDrift, 1.0e-6);
     }
 }
 } // namespace
