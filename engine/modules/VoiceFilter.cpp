@@ -17,9 +17,14 @@ constexpr double kLn2 = 0.69314718055994530942;
     ninth-order Taylor series is used: the first omitted term is then below 6e-18. */
 constexpr double kMaxSeriesStep = 0.05;
 
-/** tan x for 0 <= x <= 0.45 pi, from the Taylor series of the sine (to the 21st power) and the
-    cosine (to the 22nd), whose first omitted terms stay below 1e-17 of the cosine on the range. */
-double tangent (double x) noexcept
+/** sin x and cos x for 0 <= x <= 0.45 pi, from their Taylor series to the 21st and 22nd powers,
+    whose first omitted terms stay below 1e-17 of the cosine on the range. */
+struct SineCosine
+{
+    double sine, cosine;
+};
+
+SineCosine sineCosine (double x) noexcept
 {
     const auto t = x * x;
     auto sine = -1.0 / 51090942171709440000.0;
@@ -46,7 +51,7 @@ double tangent (double x) noexcept
     cosine = cosine * t + 1.0 / 24.0;
     cosine = cosine * t - 0.5;
     cosine = cosine * t + 1.0;
-    return sine / cosine;
+    return { sine, cosine };
 }
 
 /** e^y for |y| <= kMaxSeriesStep, by its Taylor series to the ninth power. */
@@ -62,6 +67,28 @@ double smallExp (double y) noexcept
     sum = sum * y + 0.5;
     sum = sum * y + 1.0;
     return sum * y + 1.0;
+}
+/** One sample of one channel through the filter, in place. */
+inline void filterSample (float& x, float& s1, float& s2, double a1, double a2, double a3, double k, int type) noexcept
+{
+    const auto t3 = (double) x - (double) s2;
+    const auto t1 = a1 * (double) s1 + a2 * t3;
+    const auto t2 = (double) s2 + a2 * (double) s1 + a3 * t3;
+    s1 = (float) (2.0 * t1 - (double) s1);
+    s2 = (float) (2.0 * t2 - (double) s2);
+
+    switch (type)
+    {
+        case VoiceFilter::lowPass:
+            x = (float) t2;
+            break;
+        case VoiceFilter::highPass:
+            x = (float) ((double) x - k * t1 - t2);
+            break;
+        default:
+            x = (float) t1;
+            break;
+    }
 }
 } // namespace
 
@@ -109,13 +136,16 @@ void VoiceFilter::process (float* const* buffers, int numChannels, int startSamp
         const auto spread = (progressAt (count - 1) - first) * octaves * kLn2;
         const auto firstFactor = std::exp2 (first * octaves);
         const auto bySeries = std::isfinite (firstFactor) && std::abs (spread) <= kMaxSeriesStep;
+        // Without a sweep the factor is 1 throughout (p is always a number).
+        const auto flat = octaves == 0.0;
         auto steady = k == coefficientDamping;
 
         for (int i = 0; i < count; ++i)
         {
             const auto p = progressAt (i);
-            const auto factor =
-                bySeries ? firstFactor * smallExp ((p - first) * octaves * kLn2) : std::exp2 (p * octaves);
+            const auto factor = flat       ? 1.0
+                                : bySeries ? firstFactor * smallExp ((p - first) * octaves * kLn2)
+                                           : std::exp2 (p * octaves);
             // A sweep or cutoff that is not a number gives a product that is not one, taken as the floor.
             const auto target = (float) clampFinite (base * factor, (double) kMinCutoffHz, limit);
             smoothedCutoff =
@@ -136,10 +166,13 @@ void VoiceFilter::process (float* const* buffers, int numChannels, int startSamp
         {
             for (int i = 0; i < count; ++i)
             {
-                const auto g = tangent (piOverRate * (double) cutoffs[(size_t) i]);
-                a1[(size_t) i] = 1.0 / (1.0 + g * (g + k));
-                a2[(size_t) i] = g * a1[(size_t) i];
-                a3[(size_t) i] = g * a2[(size_t) i];
+                // With g = tan x = s / c: a1 = 1 / (1 + g (g + k)), a2 = g a1 and a3 = g a2, all
+                // over the one denominator c^2 + s (s + k c).
+                const auto [s, c] = sineCosine (piOverRate * (double) cutoffs[(size_t) i]);
+                const auto scale = 1.0 / (c * c + s * (s + k * c));
+                a1[(size_t) i] = c * c * scale;
+                a2[(size_t) i] = s * c * scale;
+                a3[(size_t) i] = s * s * scale;
             }
 
             coefficientCutoff = cutoffs[(size_t) count - 1];
@@ -149,37 +182,22 @@ void VoiceFilter::process (float* const* buffers, int numChannels, int startSamp
             coefficient3 = a3[(size_t) count - 1];
         }
 
-        for (int c = 0; c < numProcessed; ++c)
+        // The channels run side by side, so the two filters' dependency chains overlap.
+        auto* const left = buffers[0] + startSample + done;
+        auto* const right = numProcessed > 1 ? buffers[1] + startSample + done : nullptr;
+
+        // Local states, so they stay in registers whatever the buffers alias.
+        auto s1Left = state1[0], s2Left = state2[0], s1Right = state1[1], s2Right = state2[1];
+
+        for (int i = 0; i < count; ++i)
         {
-            auto* const samples = buffers[c] + startSample + done;
-            auto s1 = state1[(size_t) c];
-            auto s2 = state2[(size_t) c];
+            filterSample (left[i], s1Left, s2Left, a1[(size_t) i], a2[(size_t) i], a3[(size_t) i], k, type);
 
-            for (int i = 0; i < count; ++i)
-            {
-                auto& x = samples[i];
-                const auto t3 = (double) x - (double) s2;
-                const auto t1 = a1[(size_t) i] * (double) s1 + a2[(size_t) i] * t3;
-                const auto t2 = (double) s2 + a2[(size_t) i] * (double) s1 + a3[(size_t) i] * t3;
-                s1 = (float) (2.0 * t1 - (double) s1);
-                s2 = (float) (2.0 * t2 - (double) s2);
-
-                switch (type)
-                {
-                    case lowPass:
-                        x = (float) t2;
-                        break;
-                    case highPass:
-                        x = (float) ((double) x - k * t1 - t2);
-                        break;
-                    default:
-                        x = (float) t1;
-                        break;
-                }
-            }
-
-            state1[(size_t) c] = s1;
-            state2[(size_t) c] = s2;
+            if (right != nullptr)
+                filterSample (right[i], s1Right, s2Right, a1[(size_t) i], a2[(size_t) i], a3[(size_t) i], k, type);
         }
+
+        state1 = { s1Left, s1Right };
+        state2 = { s2Left, s2Right };
     }
 }
