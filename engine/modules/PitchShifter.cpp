@@ -11,24 +11,20 @@ constexpr double kPi = juce::MathConstants<double>::pi;
 /** Keeps the window normalisation finite where both windows touch 0. */
 constexpr double kWindowSumFloor = 0.000001;
 
-/** sin (pi x) for x in 0..1, the heads' window: the cosine of pi (x - 1/2) by its Taylor series up
-    to the 20th power, whose first omitted term stays below 2e-17 on the range. */
+/** sin (pi x) for x in 0..1, the heads' window: the sine of y = pi min (x, 1 - x) by its Taylor
+    series up to the 15th power, whose first omitted term stays below 7e-12 on the range, in a form
+    with short dependency chains. It is exactly 0 at both ends, where a head reads the newest
+    frame or the oldest. */
 double windowAt (double x) noexcept
 {
-    const auto a = kPi * (x - 0.5);
-    const auto t = a * a;
-    // (-1)^k / (2k)! for k = 10 down to 1.
-    auto sum = 1.0 / 2432902008176640000.0;
-    sum = sum * t - 1.0 / 6402373705728000.0;
-    sum = sum * t + 1.0 / 20922789888000.0;
-    sum = sum * t - 1.0 / 87178291200.0;
-    sum = sum * t + 1.0 / 479001600.0;
-    sum = sum * t - 1.0 / 3628800.0;
-    sum = sum * t + 1.0 / 40320.0;
-    sum = sum * t - 1.0 / 720.0;
-    sum = sum * t + 1.0 / 24.0;
-    sum = sum * t - 0.5;
-    return sum * t + 1.0;
+    const auto y = kPi * std::min (x, 1.0 - x);
+    const auto t = y * y;
+    const auto t2 = t * t;
+    const auto t4 = t2 * t2;
+    const auto low = (1.0 - t * (1.0 / 6.0)) + t2 * (1.0 / 120.0 - t * (1.0 / 5040.0));
+    const auto high =
+        (1.0 / 362880.0 - t * (1.0 / 39916800.0)) + t2 * (1.0 / 6227020800.0 - t * (1.0 / 1307674368000.0));
+    return y * (low + t4 * high);
 }
 } // namespace
 
@@ -59,7 +55,7 @@ double PitchShifter::ratioOfSemitones (double semitones) noexcept
     return std::exp2 (shift / kSemitonesPerOctave);
 }
 
-float PitchShifter::tap (const std::vector<float>& line, double frames) const noexcept
+PitchShifter::Tap PitchShifter::tapAt (double frames) const noexcept
 {
     // frames is within 0..window, so one wrap brings the read position into the line.
     auto position = (double) writePosition - frames;
@@ -68,9 +64,12 @@ float PitchShifter::tap (const std::vector<float>& line, double frames) const no
         position += (double) lineLength;
 
     const auto whole = std::min ((int) position, lineLength - 1);
-    const auto fraction = (float) (position - (double) whole);
-    const auto next = whole + 1 < lineLength ? whole + 1 : 0;
-    return line[(size_t) whole] + fraction * (line[(size_t) next] - line[(size_t) whole]);
+    return { (size_t) whole, (size_t) (whole + 1 < lineLength ? whole + 1 : 0), (float) (position - (double) whole) };
+}
+
+float PitchShifter::read (const std::vector<float>& line, const Tap& at) noexcept
+{
+    return line[at.whole] + at.fraction * (line[at.next] - line[at.whole]);
 }
 
 void PitchShifter::process (float* const* buffers, int numChannels, int startSample, int numSamples) noexcept
@@ -121,10 +120,14 @@ void PitchShifter::process (float* const* buffers, int numChannels, int startSam
         const auto w2 = windowAt (delay2 * inverseSpan);
         const auto norm = 1.0 / (w1 + w2 + kWindowSumFloor);
 
+        // Both channels read at the same places.
+        const auto tap1 = tapAt (delay);
+        const auto tap2 = tapAt (delay2);
+
         for (int c = 0; c < numLines; ++c)
         {
             const auto& line = lines[(size_t) c];
-            buffers[c][i] = (float) (((double) tap (line, delay) * w1 + (double) tap (line, delay2) * w2) * norm);
+            buffers[c][i] = (float) (((double) read (line, tap1) * w1 + (double) read (line, tap2) * w2) * norm);
         }
 
         writePosition = writePosition + 1 < lineLength ? writePosition + 1 : 0;
