@@ -90,13 +90,13 @@ void TapeStop::fillCurve (double progress, double progressStep, int first, int c
 
     // Within a chunk p^e = p0^e (1 + u)^e with u = (p - p0) / p0 small, so the power is taken
     // once at the chunk's first sample and the binomial series carries it along; likewise the
-    // gain from the first sample's speed. Chunks at the ends of the curve, where u is not small,
-    // take the powers sample by sample.
+    // gain from the first sample's speed. Chunks at the ends of the curve, where u is not small
+    // or the head must halt exactly, take the powers sample by sample.
     Series speedSeries;
     auto speedTerms = -1;
     auto startPower = 0.0;
 
-    if (start > 0.0 && end <= 1.0 && progressStep >= 0.0)
+    if (start > 0.0 && end < 1.0 && progressStep >= 0.0)
     {
         startPower = std::pow (start, e);
         speedTerms = binomialSeries (e, (end - start) / start, startPower, kSpeedTolerance, speedSeries);
