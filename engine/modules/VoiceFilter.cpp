@@ -14,8 +14,9 @@ constexpr double kDefaultSampleRate = 48000.0;
 constexpr int kChunk = 64;
 constexpr double kLn2 = 0.69314718055994530942;
 /** Largest step of the sweep's exponent (in natural-log units) within a chunk for which its
-    ninth-order Taylor series is used: the first omitted term is then below 6e-18. */
-constexpr double kMaxSeriesStep = 0.05;
+    series is used (an eight-octave sweep over a sixteenth at 300 BPM stays within it): the first
+    omitted term is then below 3e-18. */
+constexpr double kMaxSeriesStep = 0.25;
 
 /** sin x and cos x for 0 <= x <= 0.45 pi, from their Taylor series to the 21st and 22nd powers,
     whose first omitted terms stay below 1e-17 of the cosine on the range. */
@@ -54,10 +55,13 @@ SineCosine sineCosine (double x) noexcept
     return { sine, cosine };
 }
 
-/** e^y for |y| <= kMaxSeriesStep, by its Taylor series to the ninth power. */
+/** e^y for |y| <= kMaxSeriesStep, by its Taylor series to the 12th power. */
 double smallExp (double y) noexcept
 {
-    auto sum = 1.0 / 362880.0;
+    auto sum = 1.0 / 479001600.0;
+    sum = sum * y + 1.0 / 39916800.0;
+    sum = sum * y + 1.0 / 3628800.0;
+    sum = sum * y + 1.0 / 362880.0;
     sum = sum * y + 1.0 / 40320.0;
     sum = sum * y + 1.0 / 5040.0;
     sum = sum * y + 1.0 / 720.0;
@@ -68,6 +72,7 @@ double smallExp (double y) noexcept
     sum = sum * y + 1.0;
     return sum * y + 1.0;
 }
+
 /** One sample of one channel through the filter, in place. */
 inline void filterSample (float& x, float& s1, float& s2, double a1, double a2, double a3, double k, int type) noexcept
 {
