@@ -44,14 +44,15 @@ int binomialSeries (double power, double spread, double scale, double tolerance,
     return -1;
 }
 
-double sumSeries (const Series& c, int n, double u) noexcept
+/** sums[i] = sum c[m] us[i]^m over m = 0..n for count samples, by Horner's rule run across the
+    samples, one coefficient at a time (so the samples' chains overlap). */
+void sumSeries (const Series& c, int n, const double* us, double* sums, int count) noexcept
 {
-    auto sum = c[(size_t) n];
+    std::fill (sums, sums + count, c[(size_t) n]);
 
     for (int m = n - 1; m >= 0; --m)
-        sum = sum * u + c[(size_t) m];
-
-    return sum;
+        for (int i = 0; i < count; ++i)
+            sums[i] = sums[i] * us[i] + c[(size_t) m];
 }
 } // namespace
 
@@ -115,11 +116,15 @@ void TapeStop::fillCurve (double progress, double progressStep, int first, int c
 
     const auto inverseStart = 1.0 / start;
 
+    std::array<double, kChunk> us, sums;
+
     for (int i = 0; i < count; ++i)
-    {
-        const auto u = (progress + (double) (first + i) * progressStep - start) * inverseStart;
-        speeds[i] = std::max (0.0, 1.0 - startPower * sumSeries (speedSeries, speedTerms, u));
-    }
+        us[(size_t) i] = (progress + (double) (first + i) * progressStep - start) * inverseStart;
+
+    sumSeries (speedSeries, speedTerms, us.data(), sums.data(), count);
+
+    for (int i = 0; i < count; ++i)
+        speeds[i] = std::max (0.0, 1.0 - startPower * sums[(size_t) i]);
 
     const auto startSpeed = speeds[0];
     Series gainSeries;
@@ -139,7 +144,12 @@ void TapeStop::fillCurve (double progress, double progressStep, int first, int c
     const auto inverseSpeed = 1.0 / startSpeed;
 
     for (int i = 0; i < count; ++i)
-        gains[i] = startGain * sumSeries (gainSeries, gainTerms, (speeds[i] - startSpeed) * inverseSpeed);
+        us[(size_t) i] = (speeds[i] - startSpeed) * inverseSpeed;
+
+    sumSeries (gainSeries, gainTerms, us.data(), sums.data(), count);
+
+    for (int i = 0; i < count; ++i)
+        gains[i] = startGain * sums[(size_t) i];
 }
 
 void TapeStop::process (float* const* buffers, int numChannels, int startSample, int numSamples, double progress,
