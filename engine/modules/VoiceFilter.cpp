@@ -138,21 +138,39 @@ void VoiceFilter::process (float* const* buffers, int numChannels, int startSamp
         // The sweep's factor 2^(p x octaves) is taken exactly at the chunk's first sample and
         // carried to the others by the series of e^y, while the chunk spans a small step of it.
         const auto first = progressAt (0);
-        const auto spread = (progressAt (count - 1) - first) * octaves * kLn2;
+        const auto last = progress + (double) (done + count - 1) * progressStep;
+        const auto spread = (last - first) * octaves * kLn2;
         const auto firstFactor = std::exp2 (first * octaves);
-        const auto bySeries = std::isfinite (firstFactor) && std::abs (spread) <= kMaxSeriesStep;
+        // Only where the progress needs no clamping anywhere in the chunk.
+        const auto bySeries = first == progress + (double) done * progressStep && last >= 0.0 && last <= 1.0 &&
+                              std::isfinite (firstFactor) && std::abs (spread) <= kMaxSeriesStep;
         // Without a sweep the factor is 1 throughout (p is always a number).
         const auto flat = octaves == 0.0;
         auto steady = k == coefficientDamping;
 
+        // The targets first (no chain between samples), then the glide through them.
+        if (flat || ! bySeries)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto factor = flat ? 1.0 : std::exp2 (progressAt (i) * octaves);
+                // A sweep or cutoff that is not a number gives a product that is not one, taken as the floor.
+                cutoffs[(size_t) i] = (float) clampFinite (base * factor, (double) kMinCutoffHz, limit);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto p = progress + (double) (done + i) * progressStep;
+                const auto factor = firstFactor * smallExp ((p - first) * octaves * kLn2);
+                cutoffs[(size_t) i] = (float) clampFinite (base * factor, (double) kMinCutoffHz, limit);
+            }
+        }
+
         for (int i = 0; i < count; ++i)
         {
-            const auto p = progressAt (i);
-            const auto factor = flat       ? 1.0
-                                : bySeries ? firstFactor * smallExp ((p - first) * octaves * kLn2)
-                                           : std::exp2 (p * octaves);
-            // A sweep or cutoff that is not a number gives a product that is not one, taken as the floor.
-            const auto target = (float) clampFinite (base * factor, (double) kMinCutoffHz, limit);
+            const auto target = cutoffs[(size_t) i];
             smoothedCutoff =
                 smoothedCutoff < 0.0f ? target : smoothedCutoff + (target - smoothedCutoff) * kCutoffGlidePerSample;
             cutoffs[(size_t) i] = smoothedCutoff;
