@@ -467,7 +467,7 @@ TEST (FastMathModules, VoiceFilterFollowsTheExactSweepAndTangent)
             {
                 // Each gesture a new type, resonance and sweep of up to 8 octaves either way; while
                 // moving, the cutoff jumps every block as the random motion drives it, otherwise it
-                // holds and the glide settles.
+                // holds and the glide settles, and now and then the resonance alone changes.
                 if (clock.advance (random, done, rate))
                 {
                     module.type = reference.type = random.nextInt (3);
@@ -479,6 +479,8 @@ TEST (FastMathModules, VoiceFilterFollowsTheExactSweepAndTangent)
 
                 if (moving)
                     module.cutoff = reference.cutoff = 40.0f * std::pow (450.0f, random.nextFloat());
+                else if (random.nextInt (8) == 0)
+                    module.resonance = reference.resonance = random.nextFloat(); // with the cutoff settled
             },
             [&] (int which, float* const* buffers, int start, int count)
             {
