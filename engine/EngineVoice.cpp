@@ -17,6 +17,22 @@ constexpr float kOnThreshold = 0.5f;
 /** The target level is either 0 or 1; above this the gesture is playing. */
 constexpr float kPlayingLevel = 0.5f;
 
+/** sin x for 0 <= x <= pi / 2, from its Taylor series to the 13th power (the first term left out
+    is below 7e-10, a fiftieth of a float's last bit near 1), in a form with short dependency
+    chains. */
+inline double fadeSine (double x) noexcept
+{
+    const auto t = x * x;
+    const auto t2 = t * t;
+    const auto t4 = t2 * t2;
+    const auto low = (1.0 - t * (1.0 / 6.0)) + t2 * (1.0 / 120.0 - t * (1.0 / 5040.0));
+    const auto high = (1.0 / 362880.0 - t * (1.0 / 39916800.0)) + t2 * (1.0 / 6227020800.0);
+    return x * (low + t4 * high);
+}
+
+/** Samples whose fade gains are worked out together, ahead of the mixing. */
+constexpr int kFadeChunk = 64;
+
 constexpr float kMinSmoothingMs = 1.0f;
 constexpr float kMaxSmoothingMs = 50.0f;
 constexpr float kMinRepeatScale = 0.25f;
@@ -373,25 +389,52 @@ void EngineVoice::renderChunk (float* const* out, const float* const* in, int nu
             destroyCrusher.process (voice.data(), numRendered, 0, numSamples);
     }
 
+    // Equal power: the two voices' gains always square-sum to 1 during a crossfade; they are
+    // worked out a chunk at a time, and only while the level moves.
     constexpr auto halfPi = juce::MathConstants<float>::halfPi;
+    std::array<float, kFadeChunk> levels, fadeIns, fadeOuts;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int done = 0; done < numSamples; done += kFadeChunk)
     {
-        level =
-            targetLevel > level ? std::min (level + levelStep, targetLevel) : std::max (level - levelStep, targetLevel);
+        const auto count = std::min (kFadeChunk, numSamples - done);
+        const auto before = level;
 
-        // Equal power: the two voices' gains always square-sum to 1 during a crossfade.
-        const auto theta = level * halfPi;
-        const auto fadeIn = std::sin (theta);
-        const auto fadeOut = std::cos (theta);
+        for (int i = 0; i < count; ++i)
+        {
+            level = targetLevel > level ? std::min (level + levelStep, targetLevel)
+                                        : std::max (level - levelStep, targetLevel);
+            levels[(size_t) i] = level;
+        }
+
+        // The level moves one way only, so the same level at both ends held all along.
+        const auto moving = before != level;
+
+        for (int i = 0; i < (moving ? count : 1); ++i)
+        {
+            const auto theta = (double) (levels[(size_t) i] * halfPi);
+            fadeIns[(size_t) i] = (float) fadeSine (theta);
+            fadeOuts[(size_t) i] = (float) fadeSine (juce::MathConstants<double>::halfPi - theta);
+        }
+
+        if (! moving)
+        {
+            std::fill (fadeIns.begin() + 1, fadeIns.begin() + count, fadeIns[0]);
+            std::fill (fadeOuts.begin() + 1, fadeOuts.begin() + count, fadeOuts[0]);
+        }
 
         for (int c = 0; c < numRendered; ++c)
         {
-            const auto g = active ? voice[(size_t) c][i] * volume * fadeIn : 0.0f;
-            send[(size_t) c][i] = g;
+            const auto* const dry = voice[(size_t) c] + done;
+            auto* const sent = send[(size_t) c] + done;
+            auto* const mixed = out[c] + done;
 
-            if (level > 0.0f)
-                out[c][i] = out[c][i] * fadeOut + g;
+            // A voice at level 0 leaves the output alone.
+            for (int i = 0; i < count; ++i)
+            {
+                const auto g = active ? dry[i] * volume * fadeIns[(size_t) i] : 0.0f;
+                sent[i] = g;
+                mixed[i] = levels[(size_t) i] > 0.0f ? mixed[i] * fadeOuts[(size_t) i] + g : mixed[i];
+            }
         }
     }
 

@@ -12,9 +12,11 @@ namespace
 constexpr double kDefaultSampleRate = 48000.0;
 constexpr double kMsToSeconds = 0.001;
 constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
-constexpr double kQuarterCycle = juce::MathConstants<double>::halfPi;
 /** An LFO at the Nyquist rate; anything faster is meaningless and would defeat the phase wrap. */
 constexpr double kMaxPhaseIncrement = juce::MathConstants<double>::pi;
+/** The LFO turns by rotating its sine and cosine one step per sample; every this many samples they
+    are taken afresh from the phase, so rounding never builds up. */
+constexpr int kLfoResyncFrames = 256;
 } // namespace
 
 double Flanger::maxDelayFramesFor (double sampleRate) noexcept
@@ -58,42 +60,57 @@ void Flanger::process (float* const* buffers, int numChannels, int startSample, 
     const auto wet = (float) clampFinite ((double) mix, 0.0, 1.0);
     const auto dry = 1.0f - wet;
     const auto length = (double) lineLength;
+    // One step of the rotation: the sine of the next phase is s cos(step) + c sin(step).
+    const auto stepSin = std::sin (increment);
+    const auto stepCos = std::cos (increment);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int done = 0; done < numSamples; done += kLfoResyncFrames)
     {
-        const auto l0 = std::sin (phase);
-        const auto l1 = stereoLfo ? std::sin (phase + kQuarterCycle) : l0;
+        const auto end = std::min (numSamples, done + kLfoResyncFrames);
+        // The second channel runs a quarter cycle ahead: sin (phase + pi / 2) is the cosine.
+        auto lfoSin = std::sin (phase);
+        auto lfoCos = std::cos (phase);
 
-        for (int c = 0; c < numProcessed; ++c)
+        for (int i = done; i < end; ++i)
         {
-            auto& line = lines[(size_t) c];
-            auto& x = buffers[c][startSample + i];
+            const auto l0 = lfoSin;
+            const auto l1 = stereoLfo ? lfoCos : l0;
 
-            // The clamp keeps the delay within the line, so one wrap brings the read position
-            // into range (a read never laps the line).
-            const auto d = std::clamp ((c == 0 ? l0 : l1) * swing + middle, kMinDelayFrames, maxDelayFrames);
-            auto r = (double) writePosition - d;
+            for (int c = 0; c < numProcessed; ++c)
+            {
+                auto& line = lines[(size_t) c];
+                auto& x = buffers[c][startSample + i];
 
-            if (r < 0.0)
-                r += length;
+                // The clamp keeps the delay within the line, so one wrap brings the read position
+                // into range (a read never laps the line).
+                const auto d = std::clamp ((c == 0 ? l0 : l1) * swing + middle, kMinDelayFrames, maxDelayFrames);
+                auto r = (double) writePosition - d;
 
-            auto i0 = (int) r;
-            const auto f = (float) (r - (double) i0);
+                if (r < 0.0)
+                    r += length;
 
-            if (i0 >= lineLength)
-                i0 -= lineLength;
+                auto i0 = (int) r;
+                const auto f = (float) (r - (double) i0);
 
-            const auto i1 = i0 + 1 < lineLength ? i0 + 1 : 0;
-            const auto y = (1.0f - f) * line[(size_t) i0] + f * line[(size_t) i1];
+                if (i0 >= lineLength)
+                    i0 -= lineLength;
 
-            line[(size_t) writePosition] = x + y * fb;
-            x = dry * x + wet * y;
+                const auto i1 = i0 + 1 < lineLength ? i0 + 1 : 0;
+                const auto y = (1.0f - f) * line[(size_t) i0] + f * line[(size_t) i1];
+
+                line[(size_t) writePosition] = x + y * fb;
+                x = dry * x + wet * y;
+            }
+
+            writePosition = writePosition + 1 < lineLength ? writePosition + 1 : 0;
+            phase += increment;
+
+            if (phase > kTwoPi)
+                phase -= kTwoPi;
+
+            const auto nextSin = lfoSin * stepCos + lfoCos * stepSin;
+            lfoCos = lfoCos * stepCos - lfoSin * stepSin;
+            lfoSin = nextSin;
         }
-
-        writePosition = writePosition + 1 < lineLength ? writePosition + 1 : 0;
-        phase += increment;
-
-        if (phase > kTwoPi)
-            phase -= kTwoPi;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 /** The pitch module of a voice: transposes with two read heads that sweep a 35 ms window of a
@@ -51,7 +52,16 @@ public:
     double glideCoefficient = 1.0;
 
 private:
-    float tap (const std::vector<float>& line, double frames) const noexcept;
+    /** A read position of the line: the two frames around it and the fraction between them. */
+    struct Tap
+    {
+        std::size_t whole, next;
+        float fraction;
+    };
+
+    /** The read position frames behind the writer (0..window). */
+    Tap tapAt (double frames) const noexcept;
+    static float read (const std::vector<float>& line, const Tap& at) noexcept;
 
     double sampleRate = 48000.0;
     int channels = 2;

@@ -45,6 +45,11 @@ public:
     double exponent = 2.5;
 
 private:
+    /** The speeds and gains of count samples from the call's sample first on, as speedAt and
+        speed^0.4 give them. */
+    void fillCurve (double progress, double progressStep, int first, int count, double* speeds,
+                    double* gains) const noexcept;
+
     double sampleRate = 48000.0;
     int channels = 2;
     int lineLength = 0;

@@ -57,4 +57,11 @@ private:
     float smoothedCutoff = -1.0f;
     std::array<float, 2> state1 {};
     std::array<float, 2> state2 {};
+    /** The smoothed cutoff and the damping the last coefficients were made for (negative: none
+        yet) and those coefficients, reused while both hold. */
+    float coefficientCutoff = -1.0f;
+    double coefficientDamping = -1.0;
+    double coefficient1 = 0.0;
+    double coefficient2 = 0.0;
+    double coefficient3 = 0.0;
 };
