@@ -17,8 +17,38 @@ void CaptureBuffer::prepare (double newSampleRate, int newChannels, int newCapac
     capacity = std::max (kMinCapacity, newCapacity);
     channels = std::clamp (newChannels, 1, kMaxChannels);
     maxBlock = std::max (0, maxBlockSize);
-    buffers.assign ((size_t) channels, std::vector<float> ((size_t) capacity, 0.0f));
+    storage = nullptr;
+
+    // One channel at a time: a whole temporary channel would stay behind in the heap's free memory.
+    buffers.resize ((size_t) channels);
+
+    for (auto& buffer : buffers)
+        buffer.assign ((size_t) capacity, 0.0f);
+
     release();
+}
+
+void CaptureBuffer::prepareShared (double newSampleRate, CaptureBuffer& storageOwner, int maxBlockSize)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : kDefaultSampleRate;
+    capacity = storageOwner.capacity;
+    channels = storageOwner.channels;
+    maxBlock = std::max (0, maxBlockSize);
+    std::vector<std::vector<float>>().swap (buffers);
+    storage = storageOwner.storage != nullptr ? storageOwner.storage : &storageOwner;
+    release();
+}
+
+float* CaptureBuffer::frameStart (int channel) noexcept
+{
+    auto& kept = storage != nullptr ? storage->buffers : buffers;
+    return kept[(size_t) std::clamp (channel, 0, channels - 1)].data() + start;
+}
+
+const float* CaptureBuffer::frameStart (int channel) const noexcept
+{
+    const auto& kept = storage != nullptr ? storage->buffers : buffers;
+    return kept[(size_t) std::clamp (channel, 0, channels - 1)].data() + start;
 }
 
 int CaptureBuffer::captureNewest (const InputHistory& source, int wantedFrames, int minFrames) noexcept
@@ -49,6 +79,7 @@ int CaptureBuffer::beginCapture (const InputHistory& source, int wantedFrames, i
     history = &source;
     frames = std::clamp (wantedFrames, std::min (available, minFrames), available);
     copied = 0;
+    start = capacity - frames;
     origin = total - (juce::uint64) frames;
     takenAt = total;
     ringLength = source.getLength();
@@ -67,8 +98,8 @@ void CaptureBuffer::keepAhead() noexcept
     if (written < takenAt || history->getLength() != ringLength)
     {
         // The history was started again under the capture: the frames not copied yet are gone.
-        for (auto& buffer : buffers)
-            std::fill (buffer.begin() + copied, buffer.begin() + frames, 0.0f);
+        for (int ch = 0; ch < channels; ++ch)
+            std::fill (frameStart (ch) + copied, frameStart (ch) + frames, 0.0f);
 
         copied = frames;
         return;
@@ -94,7 +125,7 @@ void CaptureBuffer::copyUpTo (int end) noexcept
     jassert (history->getTotalWritten() - (origin + (juce::uint64) copied) <= (juce::uint64) ringLength);
 
     for (int ch = 0; ch < channels; ++ch)
-        history->read (ch, origin + (juce::uint64) copied, end - copied, buffers[(size_t) ch].data() + copied);
+        history->read (ch, origin + (juce::uint64) copied, end - copied, frameStart (ch) + copied);
 
     copied = end;
 }
@@ -106,6 +137,7 @@ void CaptureBuffer::release() noexcept
     takenAt = 0;
     frames = 0;
     copied = 0;
+    start = 0;
     ringLength = 0;
 }
 
@@ -113,7 +145,7 @@ CaptureBuffer::Reader CaptureBuffer::getReader (int channel) const noexcept
 {
     const auto c = std::clamp (channel, 0, channels - 1);
     Reader reader;
-    reader.copied = buffers[(size_t) c].data();
+    reader.copied = frameStart (c);
     reader.numCopied = copied;
 
     const auto* ring = history != nullptr && copied < frames && ringLength > 0 ? history->getRing (c) : nullptr;
@@ -121,7 +153,7 @@ CaptureBuffer::Reader CaptureBuffer::getReader (int channel) const noexcept
     if (ring == nullptr)
     {
         // Everything there is lies in the buffers.
-        reader.numCopied = capacity;
+        reader.numCopied = capacity - start;
         return reader;
     }
 
@@ -138,5 +170,5 @@ int CaptureBuffer::msToFrames (float ms, float minMs, float maxMs) const noexcep
 
 const float* CaptureBuffer::getChannel (int channel) const noexcept
 {
-    return buffers[(size_t) std::clamp (channel, 0, channels - 1)].data();
+    return frameStart (channel);
 }

@@ -52,6 +52,13 @@ public:
         (the host's largest block); the history's own largest push counts as well. */
     void prepare (double sampleRate, int channels, int capacity, int maxBlockSize = 0);
 
+    /** As prepare, but keeps the frames in storageOwner's buffers (prepared before, whose
+        capacity and channels this one takes) instead of buffers of its own. For a capture that is
+        always taken at the same moment as the owner's: a capture ends at the buffers' end, so the
+        same history frame lies at the same place in both, and the longer capture holds the other.
+        A player that is stopped must not call keepAhead on an older capture. */
+    void prepareShared (double sampleRate, CaptureBuffer& storageOwner, int maxBlockSize = 0);
+
     /** Copies the newest frames of the history, as many as wanted but at least minFrames when the
         history holds that many, and never more than it holds or the buffers hold. Returns the
         number copied; 0 (and the buffers untouched) while the history is empty. */
@@ -91,8 +98,15 @@ public:
 
 private:
     void copyUpTo (int end) noexcept;
+    /** Where the capture's first frame of a channel lies. */
+    float* frameStart (int channel) noexcept;
+    const float* frameStart (int channel) const noexcept;
 
     std::vector<std::vector<float>> buffers;
+    /** The buffers the frames are kept in, when not these own ones (see prepareShared). */
+    CaptureBuffer* storage = nullptr;
+    /** Index in the buffers of the capture's first frame: the capture ends at the buffers' end. */
+    int start = 0;
     const InputHistory* history = nullptr;
     /** History position of the capture's first frame, and the history's count when it was taken. */
     juce::uint64 origin = 0;

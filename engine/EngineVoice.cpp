@@ -101,10 +101,12 @@ void EngineVoice::prepare (InputHistory* newHistory, double newSampleRate, int n
     maxBlockSize = std::max (0, newMaxBlockSize);
     channels = std::clamp (numChannels, 1, 2);
 
-    // One frame more than the input history holds.
+    // One frame more than the input history holds. Both players capture (or stop) at every start,
+    // each the newest frames of the history, so the shorter capture is the end of the longer one
+    // and one storage holds both.
     const auto captureCapacity = 1 + (int) (kCaptureSeconds * sampleRate);
     slicePlayer.prepare (sampleRate, channels, captureCapacity, maxBlockSize);
-    dividePlayer.prepare (sampleRate, channels, captureCapacity, maxBlockSize);
+    dividePlayer.prepare (sampleRate, channels, captureCapacity, maxBlockSize, &slicePlayer.getCaptureBuffer());
 
     gate.prepare (sampleRate);
     pitchShifter.prepare (sampleRate, channels);

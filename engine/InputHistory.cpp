@@ -9,7 +9,12 @@ void InputHistory::resize (int newNumChannels, int newLength)
 
     numChannels = std::max (0, newNumChannels);
     length = std::max (0, newLength);
-    channels.assign ((size_t) numChannels, std::vector<float> ((size_t) length, 0.0f));
+    // One channel at a time: a whole temporary channel would stay behind in the heap's free memory.
+    channels.resize ((size_t) numChannels);
+
+    for (auto& channel : channels)
+        channel.assign ((size_t) length, 0.0f);
+
     writeIndex = 0;
     largestPush = 0;
     totalWritten.store (0, std::memory_order_release);

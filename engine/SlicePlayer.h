@@ -61,6 +61,8 @@ public:
     int getNumChannels() const noexcept { return buffer.getNumChannels(); }
     /** Frames of the capture copied out of the history so far. */
     int getCopied() const noexcept { return buffer.getCopied(); }
+    /** The capture's buffer, whose storage a player capturing at the same moments may share. */
+    CaptureBuffer& getCaptureBuffer() noexcept { return buffer; }
 
     /** Set by the voice from "stutter.reverse" at every modulation update. */
     bool reverse = false;

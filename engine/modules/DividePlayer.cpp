@@ -13,9 +13,14 @@ namespace
 constexpr double kHalfPi = juce::MathConstants<double>::halfPi;
 } // namespace
 
-void DividePlayer::prepare (double newSampleRate, int newChannels, int newCapacity, int maxBlockSize)
+void DividePlayer::prepare (double newSampleRate, int newChannels, int newCapacity, int maxBlockSize,
+                            CaptureBuffer* sharedStorage)
 {
-    buffer.prepare (newSampleRate, newChannels, newCapacity, maxBlockSize);
+    if (sharedStorage != nullptr)
+        buffer.prepareShared (newSampleRate, *sharedStorage, maxBlockSize);
+    else
+        buffer.prepare (newSampleRate, newChannels, newCapacity, maxBlockSize);
+
     active = false;
     readPosition = 0.0;
     length = 0;

@@ -25,8 +25,10 @@ public:
 
     /** Sizes the capture buffers (the only allocation) and makes the player inactive.
         maxBlockSize: the most samples the history takes in between two renders (see
-        CaptureBuffer::prepare). */
-    void prepare (double sampleRate, int channels, int capacity, int maxBlockSize = 0);
+        CaptureBuffer::prepare). With sharedStorage, the capture is kept in that buffer's storage
+        instead (see CaptureBuffer::prepareShared; channels and capacity are then its own). */
+    void prepare (double sampleRate, int channels, int capacity, int maxBlockSize = 0,
+                  CaptureBuffer* sharedStorage = nullptr);
 
     /** Inactive; length and read position 0. */
     void reset() noexcept;

@@ -61,7 +61,12 @@ void TapeStop::prepare (double newSampleRate, int newChannels)
     sampleRate = newSampleRate;
     channels = std::clamp (newChannels, 0, 2);
     lineLength = std::max (0, (int) (kLineSeconds * sampleRate));
-    lines.assign ((size_t) channels, std::vector<float> ((size_t) lineLength, 0.0f));
+    // One channel at a time: a whole temporary channel would stay behind in the heap's free memory.
+    lines.resize ((size_t) channels);
+
+    for (auto& channel : lines)
+        channel.assign ((size_t) lineLength, 0.0f);
+
     clear();
 }
 
