@@ -183,4 +183,128 @@ void driveAfter (benchmark::State& state)
     runInReverbUnits (state, [&] (float* const* channels) { drive.process (channels, kNumChannels, 0, kBlockSize); });
 }
 BENCHMARK (driveAfter)->Name ("Shaper/DriveShaper/after");
+//==================================================================================================
+/** The crusher as it was: std::round and a division for every held value. */
+struct CrusherBefore
+{
+    void process (float* const* buffers, int numChannels, int startSample, int numSamples) noexcept
+    {
+        const auto dry = 1.0f - mix;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (countdown <= 0)
+            {
+                countdown = hold;
+
+                for (int c = 0; c < numChannels; ++c)
+                    held[(size_t) c] = std::round (levels * buffers[c][startSample + i]) / levels;
+            }
+
+            --countdown;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& x = buffers[c][startSample + i];
+                x = mix * held[(size_t) c] + dry * x;
+            }
+        }
+    }
+
+    float levels = 128.0f, mix = 1.0f;
+    int hold = 1, countdown = 0;
+    std::array<float, 2> held {};
+};
+
+/** The crush module (hold 1, 8.5 bits) and the destroy crusher at full destroy (3 bits, hold 21). */
+constexpr float kCrusherBits[] = { 8.5f, 3.0f };
+constexpr float kCrusherHolds[] = { 1.0f, 21.0f };
+
+void crusherBefore (benchmark::State& state)
+{
+    BitCrusher settings;
+    settings.configure (kCrusherBits[state.range (0)], kCrusherHolds[state.range (0)], 1.0f);
+    CrusherBefore crusher;
+    crusher.levels = settings.getLevels();
+    crusher.hold = settings.getHold();
+    crusher.mix = settings.getMix();
+    runInReverbUnits (state, [&] (float* const* channels) { crusher.process (channels, kNumChannels, 0, kBlockSize); });
+}
+BENCHMARK (crusherBefore)->Name ("Shaper/BitCrusher/before")->ArgName ("destroy")->Arg (0)->Arg (1);
+
+void crusherAfter (benchmark::State& state)
+{
+    BitCrusher crusher;
+    crusher.prepare (kNumChannels);
+    crusher.configure (kCrusherBits[state.range (0)], kCrusherHolds[state.range (0)], 1.0f);
+    runInReverbUnits (state, [&] (float* const* channels) { crusher.process (channels, kNumChannels, 0, kBlockSize); });
+}
+BENCHMARK (crusherAfter)->Name ("Shaper/BitCrusher/after")->ArgName ("destroy")->Arg (0)->Arg (1);
+
+//==================================================================================================
+/** The gate as it was: the step divided out of the sample count on every sample. */
+struct GateBefore
+{
+    void process (float* const* buffers, int numChannels, int startSample, int numSamples, juce::int64 elapsed) noexcept
+    {
+        const auto stepSamples = (juce::int64) std::max (1, step);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto s = (int) (((elapsed + i) / stepSamples) % StepGate::kNumSteps);
+            const auto goal = (pattern >> s) & 1 ? 1.0f : floorLevel;
+            gain += (goal - gain) * (goal > gain ? attackCoefficient : releaseCoefficient);
+
+            for (int c = 0; c < numChannels; ++c)
+                buffers[c][startSample + i] *= gain;
+        }
+    }
+
+    int step = 1, pattern = StepGate::kPatternMask;
+    float floorLevel = 0.0f, attackCoefficient = 1.0f, releaseCoefficient = 1.0f, gain = 1.0f;
+};
+
+/** A gate of 32nds over a sixteenth's gesture: steps of 375 samples, every other one closed,
+    a 1 ms attack and a 5 ms release. */
+template <typename Gate>
+void setUpGate (Gate& gate) noexcept
+{
+    gate.step = 375;
+    gate.pattern = 0x55;
+    gate.floorLevel = 0.1f;
+    gate.attackCoefficient = (float) (1.0 - std::exp (-1.0 / (0.001 * kSampleRate)));
+    gate.releaseCoefficient = (float) (1.0 - std::exp (-1.0 / (0.005 * kSampleRate)));
+}
+
+/** The gesture restarts every 6000 samples, as in the heaviest case. */
+constexpr juce::int64 kGestureSamples = 6000;
+
+void gateBefore (benchmark::State& state)
+{
+    GateBefore gate;
+    setUpGate (gate);
+    juce::int64 elapsed = 0;
+    runInReverbUnits (state,
+                      [&] (float* const* channels)
+                      {
+                          gate.process (channels, kNumChannels, 0, kBlockSize, elapsed);
+                          elapsed = (elapsed + kBlockSize) % kGestureSamples;
+                      });
+}
+BENCHMARK (gateBefore)->Name ("Shaper/StepGate/before");
+
+void gateAfter (benchmark::State& state)
+{
+    StepGate gate;
+    gate.prepare (kSampleRate);
+    setUpGate (gate);
+    juce::int64 elapsed = 0;
+    runInReverbUnits (state,
+                      [&] (float* const* channels)
+                      {
+                          gate.process (channels, kNumChannels, 0, kBlockSize, elapsed);
+                          elapsed = (elapsed + kBlockSize) % kGestureSamples;
+                      });
+}
+BENCHMARK (gateAfter)->Name ("Shaper/StepGate/after");
 } // namespace

@@ -208,4 +208,172 @@ TEST (ShaperSpeedModules, DriveTanhKeepsItsRelativePrecision)
     // A few of a float's last bits (one is 6e-8 near 1).
     EXPECT_LT (worst, 3.0e-7);
 }
+//==================================================================================================
+/** The crusher with std::round and a division for every held value, sample by sample. */
+struct ReferenceCrusher
+{
+    void configure (const BitCrusher& module)
+    {
+        levels = module.getLevels();
+        hold = module.getHold();
+        mix = module.getMix();
+    }
+
+    void process (float* const* buffers, int numChannels, int startSample, int numSamples)
+    {
+        const auto dry = 1.0f - mix;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (countdown <= 0)
+            {
+                countdown = hold;
+
+                for (int c = 0; c < numChannels; ++c)
+                    held[(size_t) c] = std::round (levels * buffers[c][startSample + i]) / levels;
+            }
+
+            --countdown;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& x = buffers[c][startSample + i];
+                x = mix * held[(size_t) c] + dry * x;
+            }
+        }
+    }
+
+    float levels = 128.0f, mix = 1.0f;
+    int hold = 1, countdown = 0;
+    std::array<float, 2> held {};
+};
+
+TEST (ShaperSpeedModules, CrusherFollowsTheExactRounding)
+{
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo input ((int) (kSeconds * rate), rate, 41);
+
+        for (const auto channels : { 1, 2 })
+        {
+            BitCrusher module;
+            ReferenceCrusher reference;
+            module.prepare (channels);
+
+            const auto db = compare (
+                input, 42,
+                [&] (juce::Random& random, int done)
+                {
+                    // Now and then new settings: any bits, whole or not; a hold of 1 half of the
+                    // time (the pass of its own), else up to the longest; any mix.
+                    if (done > 0 && random.nextInt (6) != 0)
+                        return;
+
+                    const auto bits = random.nextBool() ? (float) (1 + random.nextInt (16))
+                                                        : BitCrusher::kMinBits + 15.0f * random.nextFloat();
+                    const auto hold =
+                        random.nextBool() ? 1.0f : 1.0f + (float) BitCrusher::kMaxHold * random.nextFloat();
+                    module.configure (bits, hold, random.nextFloat());
+                    reference.configure (module);
+                },
+                [&] (int which, float* const* buffers, int start, int count)
+                {
+                    if (which == 0)
+                        module.process (buffers, channels, start, count);
+                    else
+                        reference.process (buffers, channels, start, count);
+                });
+
+            report (channels == 1 ? "BitCrusher mono" : "BitCrusher", rate, db);
+        }
+    }
+}
+
+/** Exactly std::round, halves and huge values included, through a crusher of one level that
+    holds every sample, fully wet. */
+TEST (ShaperSpeedModules, CrusherRoundsHalvesAwayFromZero)
+{
+    const float values[] = { 0.5f,   -0.5f,    1.5f, -2.5f, 0.49999997f, 2.5000002f, 4194303.5f,  8388607.0f,
+                             1.0e9f, -3.0e20f, 0.0f, -0.0f, 1.0e-30f,    4194304.5f, -4194302.5f, 12582912.0f };
+
+    for (const auto v : values)
+    {
+        BitCrusher crusher;
+        crusher.prepare (1);
+        crusher.configure (1.0f, 1.0f, 1.0f);
+        float sample = v;
+        auto* channel = &sample;
+        crusher.process (&channel, 1, 0, 1);
+        EXPECT_EQ (sample, std::round (v)) << v;
+    }
+}
+
+//==================================================================================================
+/** The gate with the step divided out of the sample count on every sample. */
+struct ReferenceGate
+{
+    void process (float* const* buffers, int numChannels, int startSample, int numSamples, juce::int64 elapsed)
+    {
+        const auto stepSamples = (juce::int64) std::max (1, step);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto s = (int) (((elapsed + i) / stepSamples) % StepGate::kNumSteps);
+            const auto goal = (pattern >> s) & 1 ? 1.0f : floorLevel;
+            gain += (goal - gain) * (goal > gain ? attack : release);
+
+            for (int c = 0; c < numChannels; ++c)
+                buffers[c][startSample + i] *= gain;
+        }
+    }
+
+    int step = 1, pattern = StepGate::kPatternMask;
+    float floorLevel = 0.0f, attack = 1.0f, release = 1.0f, gain = 1.0f;
+};
+
+TEST (ShaperSpeedModules, GateFollowsTheDividedStep)
+{
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo input ((int) (kSeconds * rate), rate, 51);
+        StepGate module;
+        ReferenceGate reference;
+        module.prepare (rate);
+        juce::int64 elapsed = 0;
+
+        const auto db = compare (
+            input, 52,
+            [&] (juce::Random& random, int done)
+            {
+                // Now and then a new gesture (the count starts again) and new settings: steps from
+                // one sample to a quarter of a second, any pattern, floor and coefficients.
+                if (done > 0 && random.nextInt (10) != 0)
+                    return;
+
+                if (random.nextBool())
+                    elapsed = random.nextInt (1000);
+
+                module.step = reference.step = 1 + random.nextInt (random.nextBool() ? 40 : (int) (rate / 4));
+                module.pattern = reference.pattern = random.nextInt (StepGate::kPatternMask + 1);
+                module.floorLevel = reference.floorLevel = random.nextFloat();
+                module.attackCoefficient = reference.attack = std::pow (random.nextFloat(), 3.0f);
+                module.releaseCoefficient = reference.release = std::pow (random.nextFloat(), 3.0f);
+            },
+            [&] (int which, float* const* buffers, int start, int count)
+            {
+                if (which == 0)
+                {
+                    module.process (buffers, 2, start, count, elapsed);
+                }
+                else
+                {
+                    reference.process (buffers, 2, start, count, elapsed);
+                    elapsed += count;
+                }
+            });
+
+        report ("StepGate", rate, db);
+        EXPECT_FLOAT_EQ (module.getGain(), reference.gain);
+    }
+}
 } // namespace
