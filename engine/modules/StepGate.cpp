@@ -1,6 +1,7 @@
 #include "engine/modules/StepGate.h"
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -9,6 +10,9 @@ float safeCoefficient (float coefficient) noexcept
 {
     return coefficient >= 0.0f ? std::min (coefficient, 1.0f) : 1.0f;
 }
+
+/** Samples whose gains are worked out together, ahead of the scaling. */
+constexpr int kChunk = 64;
 } // namespace
 
 void StepGate::prepare (double newSampleRate) noexcept
@@ -30,13 +34,45 @@ void StepGate::process (float* const* buffers, int numChannels, int startSample,
     const auto fall = safeCoefficient (releaseCoefficient);
     const auto position = std::max<juce::int64> (0, elapsed);
 
-    for (int i = 0; i < numSamples; ++i)
+    // The step and the samples left in it, counted on from here instead of divided out per sample.
+    auto stepIndex = (int) ((position / stepSamples) % kNumSteps);
+    auto left = stepSamples - position % stepSamples;
+    std::array<float, kChunk> gains;
+
+    for (int done = 0; done < numSamples; done += kChunk)
     {
-        const auto s = (int) (((position + i) / stepSamples) % kNumSteps);
-        const auto goal = (pattern >> s) & 1 ? 1.0f : closed;
-        gain += (goal - gain) * (goal > gain ? rise : fall);
+        const auto count = std::min (kChunk, numSamples - done);
+
+        for (int i = 0; i < count;)
+        {
+            const auto run = (int) std::min<juce::int64> (left, count - i);
+            const auto goal = (pattern >> stepIndex) & 1 ? 1.0f : closed;
+            // The gain moves toward the goal without passing it, so one coefficient serves the
+            // whole run (at the goal itself either one leaves the gain where it is).
+            const auto coefficient = goal > gain ? rise : fall;
+
+            for (int n = i; n < i + run; ++n)
+            {
+                gain += (goal - gain) * coefficient;
+                gains[(size_t) n] = gain;
+            }
+
+            i += run;
+            left -= run;
+
+            if (left == 0)
+            {
+                left = stepSamples;
+                stepIndex = (stepIndex + 1) % kNumSteps;
+            }
+        }
 
         for (int c = 0; c < numChannels; ++c)
-            buffers[c][startSample + i] *= gain;
+        {
+            auto* const x = buffers[c] + startSample + done;
+
+            for (int i = 0; i < count; ++i)
+                x[i] *= gains[(size_t) i];
+        }
     }
 }

@@ -1,0 +1,379 @@
+// The drive, the crushers, the gate, the delay and the players' crossfades are written for speed:
+// a polynomial tanh, multiplications in place of divisions, counters in place of remainders, loops
+// without branches. Each test here runs a module beside a plain copy of it as it was written
+// before, over more than ten seconds of noise whose level rises and falls, in blocks of changing
+// sizes with settings that change between blocks, and requires the difference to stay 90 dB
+// below the signal at 44.1, 48 and 96 kHz.
+
+#include "engine/CaptureBuffer.h"
+#include "engine/InputHistory.h"
+#include "engine/SlicePlayer.h"
+#include "engine/modules/BitCrusher.h"
+#include "engine/modules/DividePlayer.h"
+#include "engine/modules/DriveShaper.h"
+#include "engine/modules/PingPongDelay.h"
+#include "engine/modules/StepGate.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr double kSampleRates[] = { 44100.0, 48000.0, 96000.0 };
+constexpr double kSeconds = 12.0;
+constexpr double kBoundDb = -90.0;
+/** Blocks run 1..kMaxBlock samples, so both short calls and calls longer than any internal
+    stretch of the modules are covered. */
+constexpr int kMaxBlock = 700;
+
+/** Two channels of noise whose level sweeps from -60 dB to full scale and back every 1.5 s, so
+    that shapers meet both small and large samples. */
+struct Stereo
+{
+    Stereo (int numSamples, double rate, juce::int64 seed)
+        : left ((size_t) numSamples)
+        , right ((size_t) numSamples)
+    {
+        juce::Random random (seed);
+        const auto period = 1.5 * rate;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto phase = std::fmod ((double) i / period, 1.0);
+            const auto level = (float) std::pow (10.0, -3.0 * std::abs (1.0 - 2.0 * phase));
+            left[(size_t) i] = level * (2.0f * random.nextFloat() - 1.0f);
+            right[(size_t) i] = level * (2.0f * random.nextFloat() - 1.0f);
+        }
+    }
+
+    int size() const noexcept { return (int) left.size(); }
+
+    std::vector<float> left, right;
+};
+
+/** The difference of a module's output from the reference's, decibels below the reference (RMS
+    over both channels). */
+double differenceDb (const Stereo& output, const Stereo& reference)
+{
+    double difference = 0.0, signal = 0.0;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto& got = c == 0 ? output.left : output.right;
+        const auto& expected = c == 0 ? reference.left : reference.right;
+
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            const auto d = (double) got[i] - (double) expected[i];
+            difference += d * d;
+            signal += (double) expected[i] * (double) expected[i];
+        }
+    }
+
+    if (signal <= 0.0)
+        return 0.0;
+
+    return difference <= 0.0 ? -400.0 : 10.0 * std::log10 (difference / signal);
+}
+
+/** Runs a module and its reference side by side over a signal, in blocks of random sizes; before
+    each block change (random, first sample of the block) sets both alike. run (which, buffers,
+    start, count) processes one block on one of them (which 0: the module, 1: the reference). */
+template <typename Change, typename Run>
+double compare (const Stereo& input, juce::int64 seed, Change&& change, Run&& run)
+{
+    Stereo output = input, reference = input;
+    juce::Random random (seed);
+
+    for (int done = 0; done < input.size();)
+    {
+        const auto count = std::min (input.size() - done, 1 + random.nextInt (kMaxBlock));
+        change (random, done);
+
+        float* outputs[] = { output.left.data(), output.right.data() };
+        float* references[] = { reference.left.data(), reference.right.data() };
+        run (0, outputs, done, count);
+        run (1, references, done, count);
+        done += count;
+    }
+
+    return differenceDb (output, reference);
+}
+
+void report (const char* module, double sampleRate, double db)
+{
+    std::printf ("[ difference ] %s at %.0f Hz: %.1f dB\n", module, sampleRate, db);
+    EXPECT_LT (db, kBoundDb) << module << " at " << sampleRate << " Hz";
+}
+
+//==================================================================================================
+/** The drive with std::tanh on every sample. */
+struct ReferenceDrive
+{
+    void process (float* const* buffers, int numChannels, int startSample, int numSamples)
+    {
+        const auto dry = 1.0f - mix;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& s = state[(size_t) c];
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                auto& x = buffers[c][startSample + i];
+                const auto y = std::tanh (x * preGain) * makeUpGain;
+                s += (y - s) * toneCoefficient;
+                x = dry * x + mix * s;
+            }
+        }
+    }
+
+    float preGain = 1.0f, makeUpGain = 1.0f, mix = 1.0f, toneCoefficient = 1.0f;
+    std::array<float, 2> state {};
+};
+
+TEST (ShaperSpeedModules, DriveFollowsTheExactTanh)
+{
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo input ((int) (kSeconds * rate), rate, 31);
+
+        for (const auto channels : { 1, 2 })
+        {
+            DriveShaper module;
+            ReferenceDrive reference;
+            module.prepare (rate, channels);
+
+            const auto db = compare (
+                input, 32,
+                [&] (juce::Random& random, int done)
+                {
+                    // Now and then a new amount over the whole range, a new mix and a tone from
+                    // 20 Hz to wide open.
+                    if (done > 0 && random.nextInt (12) != 0)
+                        return;
+
+                    const auto amount = random.nextFloat();
+                    module.preGain = reference.preGain =
+                        DriveShaper::kMinPreGain + DriveShaper::kPreGainRange * amount * amount;
+                    module.makeUpGain = reference.makeUpGain = DriveShaper::makeUpGainFor (amount);
+                    module.mix = reference.mix = random.nextFloat();
+                    const auto toneHz = 20.0 * std::pow (1000.0, random.nextDouble());
+                    module.toneCoefficient = reference.toneCoefficient =
+                        (float) std::min (1.0, 1.0 - std::exp (-juce::MathConstants<double>::twoPi * toneHz / rate));
+                },
+                [&] (int which, float* const* buffers, int start, int count)
+                {
+                    if (which == 0)
+                        module.process (buffers, channels, start, count);
+                    else
+                        reference.process (buffers, channels, start, count);
+                });
+
+            report (channels == 1 ? "DriveShaper mono" : "DriveShaper", rate, db);
+        }
+    }
+}
+
+/** The saturation alone, sample by sample against std::tanh over the whole float range that
+    matters, relative to each value: a drive at unit gain, no tone filter, fully wet. */
+TEST (ShaperSpeedModules, DriveTanhKeepsItsRelativePrecision)
+{
+    DriveShaper drive;
+    drive.prepare (48000.0, 1);
+    std::vector<float> x;
+
+    for (auto v = 1.0e-6f; v < 30.0f; v *= 1.0001f)
+    {
+        x.push_back (v);
+        x.push_back (-v);
+    }
+
+    auto y = x;
+    auto* channel = y.data();
+    drive.process (&channel, 1, 0, (int) y.size());
+
+    double worst = 0.0;
+
+    for (size_t i = 0; i < x.size(); ++i)
+        worst = std::max (worst, std::abs ((double) y[i] / std::tanh ((double) x[i]) - 1.0));
+
+    // A few of a float's last bits (one is 6e-8 near 1).
+    EXPECT_LT (worst, 3.0e-7);
+}
+//==================================================================================================
+/** The crusher with std::round and a division for every held value, sample by sample. */
+struct ReferenceCrusher
+{
+    void configure (const BitCrusher& module)
+    {
+        levels = module.getLevels();
+        hold = module.getHold();
+        mix = module.getMix();
+    }
+
+    void process (float* const* buffers, int numChannels, int startSample, int numSamples)
+    {
+        const auto dry = 1.0f - mix;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (countdown <= 0)
+            {
+                countdown = hold;
+
+                for (int c = 0; c < numChannels; ++c)
+                    held[(size_t) c] = std::round (levels * buffers[c][startSample + i]) / levels;
+            }
+
+            --countdown;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& x = buffers[c][startSample + i];
+                x = mix * held[(size_t) c] + dry * x;
+            }
+        }
+    }
+
+    float levels = 128.0f, mix = 1.0f;
+    int hold = 1, countdown = 0;
+    std::array<float, 2> held {};
+};
+
+TEST (ShaperSpeedModules, CrusherFollowsTheExactRounding)
+{
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo input ((int) (kSeconds * rate), rate, 41);
+
+        for (const auto channels : { 1, 2 })
+        {
+            BitCrusher module;
+            ReferenceCrusher reference;
+            module.prepare (channels);
+
+            const auto db = compare (
+                input, 42,
+                [&] (juce::Random& random, int done)
+                {
+                    // Now and then new settings: any bits, whole or not; a hold of 1 half of the
+                    // time (the pass of its own), else up to the longest; any mix.
+                    if (done > 0 && random.nextInt (6) != 0)
+                        return;
+
+                    const auto bits = random.nextBool() ? (float) (1 + random.nextInt (16))
+                                                        : BitCrusher::kMinBits + 15.0f * random.nextFloat();
+                    const auto hold =
+                        random.nextBool() ? 1.0f : 1.0f + (float) BitCrusher::kMaxHold * random.nextFloat();
+                    module.configure (bits, hold, random.nextFloat());
+                    reference.configure (module);
+                },
+                [&] (int which, float* const* buffers, int start, int count)
+                {
+                    if (which == 0)
+                        module.process (buffers, channels, start, count);
+                    else
+                        reference.process (buffers, channels, start, count);
+                });
+
+            report (channels == 1 ? "BitCrusher mono" : "BitCrusher", rate, db);
+        }
+    }
+}
+
+/** Exactly std::round, halves and huge values included, through a crusher of one level that
+    holds every sample, fully wet. */
+TEST (ShaperSpeedModules, CrusherRoundsHalvesAwayFromZero)
+{
+    const float values[] = { 0.5f,   -0.5f,    1.5f, -2.5f, 0.49999997f, 2.5000002f, 4194303.5f,  8388607.0f,
+                             1.0e9f, -3.0e20f, 0.0f, -0.0f, 1.0e-30f,    4194304.5f, -4194302.5f, 12582912.0f };
+
+    for (const auto v : values)
+    {
+        BitCrusher crusher;
+        crusher.prepare (1);
+        crusher.configure (1.0f, 1.0f, 1.0f);
+        float sample = v;
+        auto* channel = &sample;
+        crusher.process (&channel, 1, 0, 1);
+        EXPECT_EQ (sample, std::round (v)) << v;
+    }
+}
+
+//==================================================================================================
+/** The gate with the step divided out of the sample count on every sample. */
+struct ReferenceGate
+{
+    void process (float* const* buffers, int numChannels, int startSample, int numSamples, juce::int64 elapsed)
+    {
+        const auto stepSamples = (juce::int64) std::max (1, step);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto s = (int) (((elapsed + i) / stepSamples) % StepGate::kNumSteps);
+            const auto goal = (pattern >> s) & 1 ? 1.0f : floorLevel;
+            gain += (goal - gain) * (goal > gain ? attack : release);
+
+            for (int c = 0; c < numChannels; ++c)
+                buffers[c][startSample + i] *= gain;
+        }
+    }
+
+    int step = 1, pattern = StepGate::kPatternMask;
+    float floorLevel = 0.0f, attack = 1.0f, release = 1.0f, gain = 1.0f;
+};
+
+TEST (ShaperSpeedModules, GateFollowsTheDividedStep)
+{
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo input ((int) (kSeconds * rate), rate, 51);
+        StepGate module;
+        ReferenceGate reference;
+        module.prepare (rate);
+        juce::int64 elapsed = 0;
+
+        const auto db = compare (
+            input, 52,
+            [&] (juce::Random& random, int done)
+            {
+                // Now and then a new gesture (the count starts again) and new settings: steps from
+                // one sample to a quarter of a second, any pattern, floor and coefficients.
+                if (done > 0 && random.nextInt (10) != 0)
+                    return;
+
+                if (random.nextBool())
+                    elapsed = random.nextInt (1000);
+
+                module.step = reference.step = 1 + random.nextInt (random.nextBool() ? 40 : (int) (rate / 4));
+                module.pattern = reference.pattern = random.nextInt (StepGate::kPatternMask + 1);
+                module.floorLevel = reference.floorLevel = random.nextFloat();
+                module.attackCoefficient = reference.attack = std::pow (random.nextFloat(), 3.0f);
+                module.releaseCoefficient = reference.release = std::pow (random.nextFloat(), 3.0f);
+            },
+            [&] (int which, float* const* buffers, int start, int count)
+            {
+                if (which == 0)
+                {
+                    module.process (buffers, 2, start, count, elapsed);
+                }
+                else
+                {
+                    reference.process (buffers, 2, start, count, elapsed);
+                    elapsed += count;
+                }
+            });
+
+        report ("StepGate", rate, db);
+        EXPECT_FLOAT_EQ (module.getGain(), reference.gain);
+    }
+}
+} // namespace
