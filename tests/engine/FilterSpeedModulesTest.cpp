@@ -1,8 +1,10 @@
-// The voice filter glides its cutoff in blocks, makes its coefficients in float and filters both
-// channels side by side in double. Each test here runs it beside a plain copy of the filter that
-// glides sample by sample in float and takes a tangent on every sample, over long runs of noise in
-// blocks of changing sizes, and requires the difference to stay 90 dB below the signal.
+// The pitch shifter's windows run in float over a chunk at a time. The voice filter glides its cutoff in blocks, makes
+// its coefficients in float and filters both channels side by side in double. Each test here runs it beside a plain
+// copy of the filter that glides sample by sample in float and takes a tangent on every sample, over long runs of noise
+// in blocks of changing sizes (the pitch shifter beside its copy with a sine per window), and requires the difference
+// to stay 90 dB below the signal.
 
+#include "engine/modules/PitchShifter.h"
 #include "engine/modules/VoiceFilter.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +227,132 @@ TEST (FilterSpeedModules, VoiceFilterHeldCutoffSettlesWhereTheFloatGlideHalts)
             EXPECT_EQ (module.getSmoothedCutoff(), plain.smoothed) << from << " Hz at " << rate;
             EXPECT_NE (module.getSmoothedCutoff(), 1234.5f) << from << " Hz at " << rate;
         }
+    }
+}
+/** The pitch shifter computed with a sine per window and a remainder per sample, in double. */
+struct ReferencePitch
+{
+    void prepare (double rate)
+    {
+        window = std::max (PitchShifter::kMinWindow, (int) (PitchShifter::kWindowSeconds * rate));
+        lineLength = 2 * window + PitchShifter::kLineMargin;
+        lines.assign (2, std::vector<float> ((size_t) lineLength, 0.0f));
+    }
+
+    float tap (const std::vector<float>& line, double frames) const
+    {
+        auto position = (double) writePosition - frames;
+
+        if (position < 0.0)
+            position += (double) lineLength;
+
+        const auto whole = std::min ((int) position, lineLength - 1);
+        const auto fraction = (float) (position - (double) whole);
+        const auto next = whole + 1 < lineLength ? whole + 1 : 0;
+        return line[(size_t) whole] + fraction * (line[(size_t) next] - line[(size_t) whole]);
+    }
+
+    void process (float* const* buffers, int startSample, int numSamples)
+    {
+        const auto span = (double) window;
+        const auto halfWindow = (double) (window / 2);
+
+        for (int i = startSample; i < startSample + numSamples; ++i)
+        {
+            ratio += (targetRatio - ratio) * glideCoefficient;
+
+            for (int c = 0; c < 2; ++c)
+                lines[(size_t) c][(size_t) writePosition] = buffers[c][i];
+
+            delay = std::fmod (delay + 1.0 - ratio, span);
+
+            if (delay < 0.0)
+                delay += span;
+
+            auto delay2 = delay + halfWindow;
+
+            if (delay2 >= span)
+                delay2 -= span;
+
+            const auto w1 = std::sin (kPi * delay / span);
+            const auto w2 = std::sin (kPi * delay2 / span);
+            const auto norm = 1.0 / (w1 + w2 + 0.000001);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto& line = lines[(size_t) c];
+                buffers[c][i] = (float) (((double) tap (line, delay) * w1 + (double) tap (line, delay2) * w2) * norm);
+            }
+
+            writePosition = writePosition + 1 < lineLength ? writePosition + 1 : 0;
+        }
+    }
+
+    double targetRatio = 1.0, glideCoefficient = 1.0;
+    int window = 0, lineLength = 0, writePosition = 0;
+    double delay = 0.0, ratio = 1.0;
+    std::vector<std::vector<float>> lines;
+};
+
+TEST (FilterSpeedModules, PitchShifterStaysWithinTheBoundOfTheExactWindows)
+{
+    // Targets anywhere in +-36 semitones, often a new one every block, with glides from instant to
+    // seconds long, in blocks of 1..600 samples (chunks split anywhere, the line wrapping mid-chunk).
+    constexpr double kGlides[] = { 1.0, 0.01, 0.001, 0.0001 };
+
+    for (const auto rate : kSampleRates)
+    {
+        const auto numSamples = (int) (kSeconds * rate);
+        juce::Random random (81);
+        std::vector<float> output[2], reference[2];
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            output[ch].resize ((size_t) numSamples);
+
+            for (auto& x : output[ch])
+                x = random.nextFloat() - 0.5f;
+
+            reference[ch] = output[ch];
+        }
+
+        PitchShifter module;
+        ReferencePitch plain;
+        module.prepare (rate, 2);
+        plain.prepare (rate);
+
+        for (int done = 0; done < numSamples;)
+        {
+            const auto count = std::min (numSamples - done, 1 + random.nextInt (kMaxBlock));
+
+            if (random.nextInt (3) == 0)
+            {
+                module.targetRatio = plain.targetRatio =
+                    PitchShifter::ratioOfSemitones (72.0 * random.nextDouble() - 36.0);
+                module.glideCoefficient = plain.glideCoefficient = kGlides[random.nextInt (4)];
+            }
+
+            float* outs[] = { output[0].data(), output[1].data() };
+            float* refs[] = { reference[0].data(), reference[1].data() };
+            module.process (outs, 2, done, count);
+            plain.process (refs, done, count);
+            done += count;
+        }
+
+        double difference = 0.0, signal = 0.0;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto d = (double) output[ch][(size_t) i] - (double) reference[ch][(size_t) i];
+                difference += d * d;
+                signal += (double) reference[ch][(size_t) i] * (double) reference[ch][(size_t) i];
+            }
+
+        const auto db = difference <= 0.0 ? -400.0 : 10.0 * std::log10 (difference / signal);
+        std::printf ("[ difference ] PitchShifter at %.0f Hz: %.1f dB\n", rate, db);
+        EXPECT_LT (db, kBoundDb) << rate << " Hz";
+        EXPECT_NEAR (module.getDelay(), plain.delay, 1.0e-6) << rate << " Hz";
     }
 }
 } // namespace
