@@ -3,28 +3,31 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
 {
-constexpr double kPi = juce::MathConstants<double>::pi;
+constexpr float kPi = juce::MathConstants<float>::pi;
 /** Keeps the window normalisation finite where both windows touch 0. */
-constexpr double kWindowSumFloor = 0.000001;
+constexpr float kWindowSumFloor = 0.000001f;
 
-/** sin (pi x) for x in 0..1, the heads' window: the sine of y = pi min (x, 1 - x) by its Taylor
-    series up to the 15th power, whose first omitted term stays below 7e-12 on the range, in a form
-    with short dependency chains. It is exactly 0 at both ends, where a head reads the newest
-    frame or the oldest. */
-double windowAt (double x) noexcept
+/** Samples whose heads, windows and reads are worked out in turn. */
+constexpr int kChunk = 64;
+
+/** sin (pi x) for x in 0..1 in float, the heads' window: the sine of y = pi min (x, 1 - x) by its
+    Taylor series up to the 11th power, whose first omitted term stays below 6e-8 on the range. It
+    is exactly 0 at both ends, where a head reads the newest frame or the oldest. */
+inline float windowAt (float x) noexcept
 {
-    const auto y = kPi * std::min (x, 1.0 - x);
+    const auto y = kPi * std::min (x, 1.0f - x);
     const auto t = y * y;
-    const auto t2 = t * t;
-    const auto t4 = t2 * t2;
-    const auto low = (1.0 - t * (1.0 / 6.0)) + t2 * (1.0 / 120.0 - t * (1.0 / 5040.0));
-    const auto high =
-        (1.0 / 362880.0 - t * (1.0 / 39916800.0)) + t2 * (1.0 / 6227020800.0 - t * (1.0 / 1307674368000.0));
-    return y * (low + t4 * high);
+    auto sum = -1.0f / 39916800.0f;
+    sum = sum * t + 1.0f / 362880.0f;
+    sum = sum * t - 1.0f / 5040.0f;
+    sum = sum * t + 1.0f / 120.0f;
+    sum = sum * t - 1.0f / 6.0f;
+    return y * (sum * t + 1.0f);
 }
 } // namespace
 
@@ -55,10 +58,10 @@ double PitchShifter::ratioOfSemitones (double semitones) noexcept
     return std::exp2 (shift / kSemitonesPerOctave);
 }
 
-PitchShifter::Tap PitchShifter::tapAt (double frames) const noexcept
+PitchShifter::Tap PitchShifter::tapAt (int writer, double frames) const noexcept
 {
     // frames is within 0..window, so one wrap brings the read position into the line.
-    auto position = (double) writePosition - frames;
+    auto position = (double) writer - frames;
 
     if (position < 0.0)
         position += (double) lineLength;
@@ -91,45 +94,70 @@ void PitchShifter::process (float* const* buffers, int numChannels, int startSam
     if (! std::isfinite (ratio))
         ratio = 1.0;
 
-    for (int i = startSample; i < startSample + numSamples; ++i)
+    std::array<double, kChunk> delays, delays2;
+    std::array<float, kChunk> weights1, weights2;
+
+    for (int done = 0; done < numSamples; done += kChunk)
     {
-        ratio += (target - ratio) * glide;
+        const auto count = std::min (kChunk, numSamples - done);
+        const auto first = startSample + done;
 
-        for (int c = 0; c < numLines; ++c)
-            lines[(size_t) c][(size_t) writePosition] = buffers[c][i];
-
-        // The ratio moves the head less than a window per sample, so one wrap brings it back
-        // into the window: the same value std::fmod would give (the subtraction is exact).
-        delay = delay + 1.0 - ratio;
-
-        if (delay >= span)
-            delay -= span;
-
-        if (delay < 0.0)
-            delay += span;
-
-        if (! (delay < span) || ! (delay >= 0.0))
-            delay = 0.0;
-
-        auto delay2 = delay + halfWindow;
-
-        if (delay2 >= span)
-            delay2 -= span;
-
-        const auto w1 = windowAt (delay * inverseSpan);
-        const auto w2 = windowAt (delay2 * inverseSpan);
-        const auto norm = 1.0 / (w1 + w2 + kWindowSumFloor);
-
-        // Both channels read at the same places.
-        const auto tap1 = tapAt (delay);
-        const auto tap2 = tapAt (delay2);
-
+        // The chunk goes into the lines first: the heads read at most a window behind the writer,
+        // and the frames written ahead lie two windows behind it.
         for (int c = 0; c < numLines; ++c)
         {
-            const auto& line = lines[(size_t) c];
-            buffers[c][i] = (float) (((double) read (line, tap1) * w1 + (double) read (line, tap2) * w2) * norm);
+            auto* const line = lines[(size_t) c].data();
+            const auto* const x = buffers[c] + first;
+            const auto before = std::min (count, lineLength - writePosition);
+            std::copy (x, x + before, line + writePosition);
+            std::copy (x + before, x + count, line);
         }
 
-        writePosition = writePosition + 1 < lineLength ? writePosition + 1 : 0;
+        // The heads' path: the only chain from sample to sample.
+        for (int i = 0; i < count; ++i)
+        {
+            ratio += (target - ratio) * glide;
+
+            // The ratio moves the head less than a window per sample, so one wrap brings it back
+            // into the window: the same value std::fmod would give (the subtraction is exact).
+            auto d = delay + 1.0 - ratio;
+            d = d >= span ? d - span : d;
+            d = d < 0.0 ? d + span : d;
+            delay = d < span && d >= 0.0 ? d : 0.0;
+
+            const auto d2 = delay + halfWindow;
+            delays[(size_t) i] = delay;
+            delays2[(size_t) i] = d2 >= span ? d2 - span : d2;
+        }
+
+        // The windows, normalised, four samples at a time.
+        for (int i = 0; i < count; ++i)
+        {
+            const auto w1 = windowAt ((float) (delays[(size_t) i] * inverseSpan));
+            const auto w2 = windowAt ((float) (delays2[(size_t) i] * inverseSpan));
+            const auto norm = 1.0f / (w1 + w2 + kWindowSumFloor);
+            weights1[(size_t) i] = w1 * norm;
+            weights2[(size_t) i] = w2 * norm;
+        }
+
+        auto position = writePosition;
+
+        for (int i = 0; i < count; ++i)
+        {
+            // Both channels read at the same places.
+            const auto tap1 = tapAt (position, delays[(size_t) i]);
+            const auto tap2 = tapAt (position, delays2[(size_t) i]);
+            const auto w1 = weights1[(size_t) i], w2 = weights2[(size_t) i];
+
+            for (int c = 0; c < numLines; ++c)
+            {
+                const auto& line = lines[(size_t) c];
+                buffers[c][first + i] = read (line, tap1) * w1 + read (line, tap2) * w2;
+            }
+
+            position = position + 1 < lineLength ? position + 1 : 0;
+        }
+
+        writePosition = position;
     }
 }

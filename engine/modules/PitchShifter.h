@@ -59,8 +59,8 @@ private:
         float fraction;
     };
 
-    /** The read position frames behind the writer (0..window). */
-    Tap tapAt (double frames) const noexcept;
+    /** The read position frames behind the writer at writer (0..window). */
+    Tap tapAt (int writer, double frames) const noexcept;
     static float read (const std::vector<float>& line, const Tap& at) noexcept;
 
     double sampleRate = 48000.0;

@@ -12,48 +12,19 @@ namespace
 constexpr double kDefaultSampleRate = 48000.0;
 /** Samples whose coefficients are worked out together, ahead of the filtering. */
 constexpr int kChunk = 64;
+/** The glide runs in blocks of this many samples: within a block every sample follows from the
+    block's start alone, so only one step per block waits on the one before. */
+constexpr int kGlideBlock = 4;
 constexpr double kLn2 = 0.69314718055994530942;
-/** Largest step of the sweep's exponent (in natural-log units) within a chunk for which its
-    series is used (an eight-octave sweep over a sixteenth at 300 BPM stays within it): the first
-    omitted term is then below 3e-18. */
+/** Largest per-sample step of the sweep's exponent (in natural-log units) for which its series is
+    used: the first omitted term is then below 3e-18. */
 constexpr double kMaxSeriesStep = 0.25;
+/** Relative distance from its target below which the glide is followed in float step by step
+    (2^-6, well before the steps shrink to a few float steps). */
+constexpr double kNearTarget = 1.0 / 64.0;
 
-/** sin x and cos x for 0 <= x <= 0.45 pi, from their Taylor series to the 21st and 22nd powers,
-    whose first omitted terms stay below 1e-17 of the cosine on the range. */
-struct SineCosine
-{
-    double sine, cosine;
-};
-
-SineCosine sineCosine (double x) noexcept
-{
-    const auto t = x * x;
-    auto sine = -1.0 / 51090942171709440000.0;
-    sine = sine * t + 1.0 / 121645100408832000.0;
-    sine = sine * t - 1.0 / 355687428096000.0;
-    sine = sine * t + 1.0 / 1307674368000.0;
-    sine = sine * t - 1.0 / 6227020800.0;
-    sine = sine * t + 1.0 / 39916800.0;
-    sine = sine * t - 1.0 / 362880.0;
-    sine = sine * t + 1.0 / 5040.0;
-    sine = sine * t - 1.0 / 120.0;
-    sine = sine * t + 1.0 / 6.0;
-    sine = (1.0 - sine * t) * x;
-
-    auto cosine = -1.0 / 1124000727777607680000.0;
-    cosine = cosine * t + 1.0 / 2432902008176640000.0;
-    cosine = cosine * t - 1.0 / 6402373705728000.0;
-    cosine = cosine * t + 1.0 / 20922789888000.0;
-    cosine = cosine * t - 1.0 / 87178291200.0;
-    cosine = cosine * t + 1.0 / 479001600.0;
-    cosine = cosine * t - 1.0 / 3628800.0;
-    cosine = cosine * t + 1.0 / 40320.0;
-    cosine = cosine * t - 1.0 / 720.0;
-    cosine = cosine * t + 1.0 / 24.0;
-    cosine = cosine * t - 0.5;
-    cosine = cosine * t + 1.0;
-    return { sine, cosine };
-}
+/** Both channels side by side in one register. */
+using Pair = double __attribute__ ((vector_size (16)));
 
 /** e^y for |y| <= kMaxSeriesStep, by its Taylor series to the 12th power. */
 double smallExp (double y) noexcept
@@ -73,26 +44,134 @@ double smallExp (double y) noexcept
     return sum * y + 1.0;
 }
 
-/** One sample of one channel through the filter, in place. */
-inline void filterSample (float& x, float& s1, float& s2, double a1, double a2, double a3, double k, int type) noexcept
+/** One step of the cutoff's glide, in float. */
+inline float floatGlideStep (float smoothed, float target) noexcept
 {
-    const auto t3 = (double) x - (double) s2;
-    const auto t1 = a1 * (double) s1 + a2 * t3;
-    const auto t2 = (double) s2 + a2 * (double) s1 + a3 * t3;
-    s1 = (float) (2.0 * t1 - (double) s1);
-    s2 = (float) (2.0 * t2 - (double) s2);
+    return smoothed + (target - smoothed) * VoiceFilter::kCutoffGlidePerSample;
+}
 
-    switch (type)
+/** Glides count samples toward their targets from smoothed, in double, into cutoffs: in blocks
+    whose samples are s[m] = q^(m+1) s + (the block's own targets' share), the share independent of
+    the glide so far, so only one step per block waits on the one before. False (cutoffs unusable)
+    when the glide comes within kNearTarget of a target, where the float glide's rounding decides
+    where it halts. */
+bool glideFar (double* targets, int count, double q, double g, const std::array<double, kGlideBlock>& qPowers,
+               double* local, double* cutoffs, double smoothed) noexcept
+{
+    const auto padded = (count + kGlideBlock - 1) / kGlideBlock * kGlideBlock;
+    std::fill (targets + count, targets + padded, targets[count - 1]);
+
+    for (int i = 0; i < padded; i += kGlideBlock)
     {
-        case VoiceFilter::lowPass:
-            x = (float) t2;
-            break;
-        case VoiceFilter::highPass:
-            x = (float) ((double) x - k * t1 - t2);
-            break;
-        default:
-            x = (float) t1;
-            break;
+        auto sum = 0.0;
+
+        for (int m = 0; m < kGlideBlock; ++m)
+        {
+            sum = q * sum + g * targets[i + m];
+            local[i + m] = sum;
+        }
+    }
+
+    auto s = smoothed;
+
+    for (int i = 0; i < padded; i += kGlideBlock)
+    {
+        for (int m = 0; m < kGlideBlock; ++m)
+            cutoffs[i + m] = qPowers[(size_t) m] * s + local[i + m];
+
+        s = cutoffs[i + kGlideBlock - 1];
+    }
+
+    auto approaching = false;
+
+    for (int i = 0; i < count; ++i)
+        approaching = approaching || std::abs (targets[i] - cutoffs[i]) < kNearTarget * cutoffs[i];
+
+    return ! approaching;
+}
+
+/** The per-sample coefficients of the filter in its update form, from g = tan x:
+    s1' = s1 - decay s1 + gain (x - s2) and s2' = s2 + gain s1 + low (x - s2), with
+    decay = 2 (1 - a1), gain = 2 a2, low = 2 a3 of the usual a1 = 1 / (1 + g (g + k)), a2 = g a1,
+    a3 = g a2. None of them is near 1 at low cutoffs, so float keeps them to their relative
+    precision. */
+struct Coefficients
+{
+    std::array<float, kChunk> decay, gain, low;
+};
+
+/** sin x and cos x for 0 <= x <= 0.45 pi in float, from their Taylor series to the 13th and 14th
+    powers (the first omitted terms stay below 2e-10), then the coefficients over the one
+    denominator c^2 + s (s + k c). Written so the loop runs four samples at a time. */
+void makeCoefficients (const double* cutoffs, int count, double piOverRate, double k, Coefficients& out) noexcept
+{
+    const auto kf = (float) k;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto x = (float) (piOverRate * cutoffs[i]);
+        const auto t = x * x;
+        auto sine = 1.0f / 6227020800.0f;
+        sine = sine * t - 1.0f / 39916800.0f;
+        sine = sine * t + 1.0f / 362880.0f;
+        sine = sine * t - 1.0f / 5040.0f;
+        sine = sine * t + 1.0f / 120.0f;
+        sine = sine * t - 1.0f / 6.0f;
+        sine = (sine * t + 1.0f) * x;
+
+        auto cosine = -1.0f / 87178291200.0f;
+        cosine = cosine * t + 1.0f / 479001600.0f;
+        cosine = cosine * t - 1.0f / 3628800.0f;
+        cosine = cosine * t + 1.0f / 40320.0f;
+        cosine = cosine * t - 1.0f / 720.0f;
+        cosine = cosine * t + 1.0f / 24.0f;
+        cosine = cosine * t - 0.5f;
+        cosine = cosine * t + 1.0f;
+
+        const auto damped = sine * (sine + kf * cosine);
+        const auto scale = 2.0f / (cosine * cosine + damped);
+        out.decay[(size_t) i] = damped * scale;
+        out.gain[(size_t) i] = sine * cosine * scale;
+        out.low[(size_t) i] = sine * sine * scale;
+    }
+}
+
+/** The filter over one chunk of both channels (right may be null), in place. */
+template <int filterType>
+void runFilter (float* left, float* right, int count, const Coefficients& co, double k, Pair& s1, Pair& s2) noexcept
+{
+    constexpr Pair half { 0.5, 0.5 };
+    const Pair damping { k, k };
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto l = (double) left[i];
+        const Pair x { l, right != nullptr ? (double) right[i] : l };
+        const auto d = (double) co.decay[(size_t) i];
+        const auto g = (double) co.gain[(size_t) i];
+        const auto w = (double) co.low[(size_t) i];
+        const Pair decay { d, d }, gain { g, g }, low { w, w };
+
+        const auto t3 = x - s2;
+        const auto next1 = (s1 - decay * s1) + gain * t3;
+        const auto next2 = (s2 + gain * s1) + low * t3;
+
+        // t1 and t2 of the trapezoidal update are the means of each state's old and new values.
+        Pair y;
+
+        if constexpr (filterType == VoiceFilter::lowPass)
+            y = (s2 + next2) * half;
+        else if constexpr (filterType == VoiceFilter::highPass)
+            y = x - damping * ((s1 + next1) * half) - (s2 + next2) * half;
+        else
+            y = (s1 + next1) * half;
+
+        s1 = next1;
+        s2 = next2;
+        left[i] = (float) y[0];
+
+        if (right != nullptr)
+            right[i] = (float) y[1];
     }
 }
 } // namespace
@@ -108,8 +187,8 @@ void VoiceFilter::clear() noexcept
 {
     state1 = {};
     state2 = {};
-    smoothedCutoff = -1.0f;
-    coefficientCutoff = -1.0f;
+    smoothedCutoff = -1.0;
+    coefficientCutoff = -1.0;
 }
 
 void VoiceFilter::process (float* const* buffers, int numChannels, int startSample, int numSamples, double progress,
@@ -121,13 +200,29 @@ void VoiceFilter::process (float* const* buffers, int numChannels, int startSamp
         return;
 
     const auto limit = kMaxCutoffRatio * sampleRate;
+    const auto lowest = (double) kMinCutoffHz;
     const auto k = kMaxDamping - kDampingRange * clampFinite ((double) resonance, 0.0, 1.0);
     const auto piOverRate = juce::MathConstants<double>::pi / sampleRate;
     const auto octaves = (double) sweep;
     const auto base = (double) cutoff;
+    // Without a sweep the factor is 1 throughout (p is always a number).
+    const auto flat = octaves == 0.0;
+    // The sweep's factor from one sample to the next, when its series holds.
+    const auto exponentStep = progressStep * octaves * kLn2;
+    const auto ratio = std::abs (exponentStep) <= kMaxSeriesStep ? smallExp (exponentStep) : 0.0;
+    const auto ratio2 = ratio * ratio, ratio3 = ratio2 * ratio, ratio4 = ratio2 * ratio2;
 
-    std::array<float, kChunk> cutoffs;
-    std::array<double, kChunk> a1, a2, a3;
+    // The glide s' = q s + g t, and its powers across a block.
+    const auto g = (double) kCutoffGlidePerSample;
+    const auto q = 1.0 - g;
+    const std::array<double, kGlideBlock> qPowers { q, q * q, q * q * q, q * q * q * q };
+
+    constexpr auto padded = (kChunk + kGlideBlock - 1) / kGlideBlock * kGlideBlock;
+    std::array<double, padded> targets, local, cutoffs;
+    Coefficients co;
+
+    Pair s1 { state1[0], state1[1] };
+    Pair s2 { state2[0], state2[1] };
 
     for (int done = 0; done < numSamples; done += kChunk)
     {
@@ -135,92 +230,106 @@ void VoiceFilter::process (float* const* buffers, int numChannels, int startSamp
         const auto progressAt = [&] (int i)
         { return clampFinite (progress + (double) (done + i) * progressStep, 0.0, 1.0); };
 
-        // The sweep's factor 2^(p x octaves) is taken exactly at the chunk's first sample and
-        // carried to the others by the series of e^y, while the chunk spans a small step of it.
+        // The targets first: the sweep's factor 2^(p x octaves) is taken exactly at the chunk's
+        // first sample and carried to the others by powers of its per-sample ratio, where the
+        // progress needs no clamping anywhere in the chunk.
         const auto first = progressAt (0);
         const auto last = progress + (double) (done + count - 1) * progressStep;
-        const auto spread = (last - first) * octaves * kLn2;
-        const auto firstFactor = std::exp2 (first * octaves);
-        // Only where the progress needs no clamping anywhere in the chunk.
-        const auto bySeries = first == progress + (double) done * progressStep && last >= 0.0 && last <= 1.0 &&
-                              std::isfinite (firstFactor) && std::abs (spread) <= kMaxSeriesStep;
-        // Without a sweep the factor is 1 throughout (p is always a number).
-        const auto flat = octaves == 0.0;
-        auto steady = k == coefficientDamping;
+        const auto firstFactor = flat ? 1.0 : std::exp2 (first * octaves);
+        const auto bySeries = ! flat && ratio > 0.0 && first == progress + (double) done * progressStep &&
+                              last >= 0.0 && last <= 1.0 && std::isfinite (firstFactor);
 
-        // The targets first (no chain between samples), then the glide through them.
-        if (flat || ! bySeries)
+        // A sweep or cutoff that is not a number gives a product that is not one, taken as the floor.
+        if (flat)
         {
-            for (int i = 0; i < count; ++i)
+            std::fill (targets.begin(), targets.begin() + count, clampFinite (base, lowest, limit));
+        }
+        else if (bySeries)
+        {
+            std::array<double, kGlideBlock> factors { firstFactor, firstFactor * ratio, firstFactor * ratio2,
+                                                      firstFactor * ratio3 };
+
+            for (int i = 0; i < count; i += kGlideBlock)
             {
-                const auto factor = flat ? 1.0 : std::exp2 (progressAt (i) * octaves);
-                // A sweep or cutoff that is not a number gives a product that is not one, taken as the floor.
-                cutoffs[(size_t) i] = (float) clampFinite (base * factor, (double) kMinCutoffHz, limit);
+                for (int m = 0; m < kGlideBlock; ++m)
+                {
+                    targets[(size_t) (i + m)] = clampFinite (base * factors[(size_t) m], lowest, limit);
+                    factors[(size_t) m] *= ratio4;
+                }
             }
         }
         else
         {
             for (int i = 0; i < count; ++i)
-            {
-                const auto p = progress + (double) (done + i) * progressStep;
-                const auto factor = firstFactor * smallExp ((p - first) * octaves * kLn2);
-                cutoffs[(size_t) i] = (float) clampFinite (base * factor, (double) kMinCutoffHz, limit);
-            }
+                targets[(size_t) i] = clampFinite (base * std::exp2 (progressAt (i) * octaves), lowest, limit);
         }
 
+        // The cutoff glides in float, as its target is one.
         for (int i = 0; i < count; ++i)
+            targets[(size_t) i] = (double) (float) targets[(size_t) i];
+
+        if (smoothedCutoff < 0.0)
+            smoothedCutoff = targets[0];
+
+        const auto lastTarget = targets[(size_t) count - 1];
+        const auto constantTarget =
+            std::all_of (targets.begin(), targets.begin() + count, [lastTarget] (double t) { return t == lastTarget; });
+        // A float glide stops short of its target once a step rounds to nothing.
+        const auto held =
+            constantTarget && floatGlideStep ((float) smoothedCutoff, (float) lastTarget) == (float) smoothedCutoff;
+
+        if (held)
+            std::fill (cutoffs.begin(), cutoffs.begin() + count, smoothedCutoff);
+        else if (! glideFar (targets.data(), count, q, g, qPowers, local.data(), cutoffs.data(), smoothedCutoff))
         {
-            const auto target = cutoffs[(size_t) i];
-            smoothedCutoff =
-                smoothedCutoff < 0.0f ? target : smoothedCutoff + (target - smoothedCutoff) * kCutoffGlidePerSample;
-            cutoffs[(size_t) i] = smoothedCutoff;
-            steady = steady && smoothedCutoff == coefficientCutoff;
+            // Near its target a float glide moves by whole float steps and halts where a step
+            // rounds to nothing: it is followed step by step there, so it halts where it always has.
+            auto s = (float) smoothedCutoff;
+
+            for (int i = 0; i < count; ++i)
+            {
+                s = floatGlideStep (s, (float) targets[(size_t) i]);
+                cutoffs[(size_t) i] = (double) s;
+            }
         }
 
-        // Once the glide has settled, the cutoff stays the same to the last bit and so do the
-        // coefficients.
-        if (steady)
+        smoothedCutoff = cutoffs[(size_t) count - 1];
+
+        // A held cutoff keeps its coefficients.
+        if (held && smoothedCutoff == coefficientCutoff && k == coefficientDamping)
         {
-            std::fill (a1.begin(), a1.begin() + count, coefficient1);
-            std::fill (a2.begin(), a2.begin() + count, coefficient2);
-            std::fill (a3.begin(), a3.begin() + count, coefficient3);
+            std::fill (co.decay.begin(), co.decay.begin() + count, coefficientDecay);
+            std::fill (co.gain.begin(), co.gain.begin() + count, coefficientGain);
+            std::fill (co.low.begin(), co.low.begin() + count, coefficientLowGain);
         }
         else
         {
-            for (int i = 0; i < count; ++i)
-            {
-                // With g = tan x = s / c: a1 = 1 / (1 + g (g + k)), a2 = g a1 and a3 = g a2, all
-                // over the one denominator c^2 + s (s + k c).
-                const auto [s, c] = sineCosine (piOverRate * (double) cutoffs[(size_t) i]);
-                const auto scale = 1.0 / (c * c + s * (s + k * c));
-                a1[(size_t) i] = c * c * scale;
-                a2[(size_t) i] = s * c * scale;
-                a3[(size_t) i] = s * s * scale;
-            }
-
-            coefficientCutoff = cutoffs[(size_t) count - 1];
+            makeCoefficients (cutoffs.data(), count, piOverRate, k, co);
+            coefficientCutoff = held ? smoothedCutoff : -1.0;
             coefficientDamping = k;
-            coefficient1 = a1[(size_t) count - 1];
-            coefficient2 = a2[(size_t) count - 1];
-            coefficient3 = a3[(size_t) count - 1];
+            coefficientDecay = co.decay[(size_t) count - 1];
+            coefficientGain = co.gain[(size_t) count - 1];
+            coefficientLowGain = co.low[(size_t) count - 1];
         }
 
-        // The channels run side by side, so the two filters' dependency chains overlap.
         auto* const left = buffers[0] + startSample + done;
         auto* const right = numProcessed > 1 ? buffers[1] + startSample + done : nullptr;
 
-        // Local states, so they stay in registers whatever the buffers alias.
-        auto s1Left = state1[0], s2Left = state2[0], s1Right = state1[1], s2Right = state2[1];
-
-        for (int i = 0; i < count; ++i)
+        switch (type)
         {
-            filterSample (left[i], s1Left, s2Left, a1[(size_t) i], a2[(size_t) i], a3[(size_t) i], k, type);
-
-            if (right != nullptr)
-                filterSample (right[i], s1Right, s2Right, a1[(size_t) i], a2[(size_t) i], a3[(size_t) i], k, type);
+            case lowPass:
+                runFilter<lowPass> (left, right, count, co, k, s1, s2);
+                break;
+            case highPass:
+                runFilter<highPass> (left, right, count, co, k, s1, s2);
+                break;
+            default:
+                runFilter<bandPass> (left, right, count, co, k, s1, s2);
+                break;
         }
-
-        state1 = { s1Left, s1Right };
-        state2 = { s2Left, s2Right };
     }
+
+    // A mono call leaves the second channel's states as they were.
+    state1 = { s1[0], numProcessed > 1 ? s1[1] : state1[1] };
+    state2 = { s2[0], numProcessed > 1 ? s2[1] : state2[1] };
 }

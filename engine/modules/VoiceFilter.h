@@ -40,7 +40,7 @@ public:
                   double progressStep) noexcept;
 
     /** The cutoff the last sample ran at, Hz; negative while unset. */
-    float getSmoothedCutoff() const noexcept { return smoothedCutoff; }
+    float getSmoothedCutoff() const noexcept { return (float) smoothedCutoff; }
 
     int type = lowPass;
     /** Cutoff at the gesture's start, Hz. */
@@ -54,14 +54,15 @@ private:
     double sampleRate = 48000.0;
     int channels = 2;
     /** Negative while unset. */
-    float smoothedCutoff = -1.0f;
-    std::array<float, 2> state1 {};
-    std::array<float, 2> state2 {};
+    double smoothedCutoff = -1.0;
+    /** The two channels' states, side by side. */
+    std::array<double, 2> state1 {};
+    std::array<double, 2> state2 {};
     /** The smoothed cutoff and the damping the last coefficients were made for (negative: none
         yet) and those coefficients, reused while both hold. */
-    float coefficientCutoff = -1.0f;
+    double coefficientCutoff = -1.0;
     double coefficientDamping = -1.0;
-    double coefficient1 = 0.0;
-    double coefficient2 = 0.0;
-    double coefficient3 = 0.0;
+    float coefficientDecay = 0.0f;
+    float coefficientGain = 0.0f;
+    float coefficientLowGain = 0.0f;
 };

@@ -1,0 +1,358 @@
+// The pitch shifter's windows run in float over a chunk at a time. The voice filter glides its cutoff in blocks, makes
+// its coefficients in float and filters both channels side by side in double. Each test here runs it beside a plain
+// copy of the filter that glides sample by sample in float and takes a tangent on every sample, over long runs of noise
+// in blocks of changing sizes (the pitch shifter beside its copy with a sine per window), and requires the difference
+// to stay 90 dB below the signal.
+
+#include "engine/modules/PitchShifter.h"
+#include "engine/modules/VoiceFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr double kSampleRates[] = { 44100.0, 48000.0, 96000.0 };
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kSeconds = 10.0;
+constexpr double kBoundDb = -90.0;
+constexpr int kMaxBlock = 600;
+
+/** The filter computed with a power of two and a tangent on every sample and a float glide. */
+struct ReferenceFilter
+{
+    void process (float* const* buffers, int numChannels, int startSample, int numSamples, double progress,
+                  double progressStep)
+    {
+        const auto limit = VoiceFilter::kMaxCutoffRatio * sampleRate;
+        const auto k = VoiceFilter::kMaxDamping - VoiceFilter::kDampingRange * (double) resonance;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto p = std::clamp (progress + (double) i * progressStep, 0.0, 1.0);
+            const auto target = (float) std::clamp ((double) cutoff * std::exp2 (p * (double) sweep),
+                                                    (double) VoiceFilter::kMinCutoffHz, limit);
+            smoothed = smoothed < 0.0f ? target : smoothed + (target - smoothed) * VoiceFilter::kCutoffGlidePerSample;
+
+            const auto g = std::tan (kPi / sampleRate * (double) smoothed);
+            const auto a1 = 1.0 / (1.0 + g * (g + k));
+            const auto a2 = g * a1;
+            const auto a3 = g * a2;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto& x = buffers[c][startSample + i];
+                auto& s1 = state1[(size_t) c];
+                auto& s2 = state2[(size_t) c];
+                const auto t3 = (double) x - (double) s2;
+                const auto t1 = a1 * (double) s1 + a2 * t3;
+                const auto t2 = (double) s2 + a2 * (double) s1 + a3 * t3;
+                s1 = (float) (2.0 * t1 - (double) s1);
+                s2 = (float) (2.0 * t2 - (double) s2);
+                x = type == VoiceFilter::lowPass    ? (float) t2
+                    : type == VoiceFilter::highPass ? (float) ((double) x - k * t1 - t2)
+                                                    : (float) t1;
+            }
+        }
+    }
+
+    double sampleRate = 48000.0;
+    int type = VoiceFilter::lowPass;
+    float cutoff = 1200.0f, resonance = 0.3f, sweep = 0.0f;
+    float smoothed = -1.0f;
+    std::array<float, 2> state1 {}, state2 {};
+};
+
+/** How the cutoff moves from block to block. */
+enum class Motion
+{
+    held,      ///< a new cutoff each gesture, then held: the glide settles
+    drifting,  ///< a few tenths of a percent per block, as a slow motion moves it
+    wandering, ///< a random walk of up to 5 % a block, as the random motion shape moves it
+    jumping    ///< anywhere in 40 Hz..18 kHz every block
+};
+
+struct Case
+{
+    const char* name;
+    Motion motion;
+    /** Largest sweep either way, octaves (0: none). */
+    float maxSweep;
+    /** Channels the module is called with on each block: 2, or 1 now and then. */
+    bool monoBlocks;
+};
+
+constexpr Case kCases[] = {
+    { "held cutoffs, no sweep", Motion::held, 0.0f, false },
+    { "held cutoffs, slow and steep sweeps", Motion::held, 8.0f, false },
+    { "drifting cutoff", Motion::drifting, 0.0f, false },
+    { "wandering cutoff with sweeps", Motion::wandering, 4.0f, false },
+    { "jumping cutoff, some mono blocks", Motion::jumping, 2.0f, true },
+};
+
+/** Difference of the module's output from the reference's over both channels, dB below the
+    reference. */
+double runCase (const Case& c, double rate, juce::int64 seed)
+{
+    const auto numSamples = (int) (kSeconds * rate);
+    juce::Random random (seed);
+    std::vector<float> input[2], output[2], reference[2];
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        input[ch].resize ((size_t) numSamples);
+
+        for (auto& x : input[ch])
+            x = random.nextFloat() - 0.5f;
+
+        output[ch] = reference[ch] = input[ch];
+    }
+
+    VoiceFilter module;
+    ReferenceFilter plain;
+    module.prepare (rate, 2);
+    plain.sampleRate = rate;
+
+    int elapsed = 0, length = 1;
+    auto logCutoff = std::log (1000.0);
+
+    for (int done = 0; done < numSamples;)
+    {
+        const auto count = std::min (numSamples - done, 1 + random.nextInt (kMaxBlock));
+
+        if (done == 0 || elapsed >= length)
+        {
+            // A new gesture of 20 ms .. 4 s with a new type, resonance (high ones often) and sweep.
+            elapsed = 0;
+            length = (int) (rate * 0.02 * std::pow (200.0, random.nextDouble()));
+            module.type = plain.type = random.nextInt (3);
+            module.resonance = plain.resonance =
+                random.nextBool() ? 1.0f - 0.1f * random.nextFloat() : random.nextFloat();
+            module.sweep = plain.sweep = c.maxSweep * (2.0f * random.nextFloat() - 1.0f);
+            logCutoff = std::log (40.0) + std::log (450.0) * random.nextDouble();
+        }
+
+        switch (c.motion)
+        {
+            case Motion::held:
+                break;
+            case Motion::drifting:
+                logCutoff += 0.004 * (random.nextDouble() - 0.3);
+                break;
+            case Motion::wandering:
+                logCutoff += 0.05 * (2.0 * random.nextDouble() - 1.0);
+                break;
+            case Motion::jumping:
+                logCutoff = std::log (40.0) + std::log (450.0) * random.nextDouble();
+                break;
+        }
+
+        logCutoff = std::clamp (logCutoff, std::log (40.0), std::log (18000.0));
+        module.cutoff = plain.cutoff = (float) std::exp (logCutoff);
+
+        const auto channels = c.monoBlocks && random.nextInt (5) == 0 ? 1 : 2;
+        const auto progress = std::clamp ((double) elapsed / (double) length, 0.0, 1.0);
+        const auto step = 1.0 / (double) length;
+        float* outs[] = { output[0].data(), output[1].data() };
+        float* refs[] = { reference[0].data(), reference[1].data() };
+        module.process (outs, channels, done, count, progress, step);
+        plain.process (refs, channels, done, count, progress, step);
+        done += count;
+        elapsed += count;
+    }
+
+    double difference = 0.0, signal = 0.0;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto d = (double) output[ch][(size_t) i] - (double) reference[ch][(size_t) i];
+            difference += d * d;
+            signal += (double) reference[ch][(size_t) i] * (double) reference[ch][(size_t) i];
+        }
+    }
+
+    return difference <= 0.0 ? -400.0 : 10.0 * std::log10 (difference / signal);
+}
+
+TEST (FilterSpeedModules, VoiceFilterStaysWithinTheBoundOfTheExactFilter)
+{
+    juce::int64 seed = 71;
+
+    for (const auto& c : kCases)
+    {
+        for (const auto rate : kSampleRates)
+        {
+            const auto db = runCase (c, rate, ++seed);
+            std::printf ("[ difference ] VoiceFilter, %s, at %.0f Hz: %.1f dB\n", c.name, rate, db);
+            EXPECT_LT (db, kBoundDb) << c.name << " at " << rate << " Hz";
+        }
+    }
+}
+
+TEST (FilterSpeedModules, VoiceFilterHeldCutoffSettlesWhereTheFloatGlideHalts)
+{
+    // After a long hold the smoothed cutoff stands exactly where a float glide halts short of its
+    // target, whichever side it came from.
+    for (const auto rate : kSampleRates)
+    {
+        for (const auto from : { 200.0f, 9000.0f })
+        {
+            VoiceFilter module;
+            ReferenceFilter plain;
+            module.prepare (rate, 2);
+            plain.sampleRate = rate;
+            std::vector<float> left (512), right (512);
+            float* buffers[] = { left.data(), right.data() };
+
+            module.cutoff = plain.cutoff = from;
+            module.process (buffers, 2, 0, 1, 0.0, 0.0);
+            plain.process (buffers, 2, 0, 1, 0.0, 0.0);
+            module.cutoff = plain.cutoff = 1234.5f;
+
+            for (int block = 0; block < 200; ++block)
+            {
+                module.process (buffers, 2, 0, 512, 0.0, 0.0);
+                plain.process (buffers, 2, 0, 512, 0.0, 0.0);
+            }
+
+            EXPECT_EQ (module.getSmoothedCutoff(), plain.smoothed) << from << " Hz at " << rate;
+            EXPECT_NE (module.getSmoothedCutoff(), 1234.5f) << from << " Hz at " << rate;
+        }
+    }
+}
+/** The pitch shifter computed with a sine per window and a remainder per sample, in double. */
+struct ReferencePitch
+{
+    void prepare (double rate)
+    {
+        window = std::max (PitchShifter::kMinWindow, (int) (PitchShifter::kWindowSeconds * rate));
+        lineLength = 2 * window + PitchShifter::kLineMargin;
+        lines.assign (2, std::vector<float> ((size_t) lineLength, 0.0f));
+    }
+
+    float tap (const std::vector<float>& line, double frames) const
+    {
+        auto position = (double) writePosition - frames;
+
+        if (position < 0.0)
+            position += (double) lineLength;
+
+        const auto whole = std::min ((int) position, lineLength - 1);
+        const auto fraction = (float) (position - (double) whole);
+        const auto next = whole + 1 < lineLength ? whole + 1 : 0;
+        return line[(size_t) whole] + fraction * (line[(size_t) next] - line[(size_t) whole]);
+    }
+
+    void process (float* const* buffers, int startSample, int numSamples)
+    {
+        const auto span = (double) window;
+        const auto halfWindow = (double) (window / 2);
+
+        for (int i = startSample; i < startSample + numSamples; ++i)
+        {
+            ratio += (targetRatio - ratio) * glideCoefficient;
+
+            for (int c = 0; c < 2; ++c)
+                lines[(size_t) c][(size_t) writePosition] = buffers[c][i];
+
+            delay = std::fmod (delay + 1.0 - ratio, span);
+
+            if (delay < 0.0)
+                delay += span;
+
+            auto delay2 = delay + halfWindow;
+
+            if (delay2 >= span)
+                delay2 -= span;
+
+            const auto w1 = std::sin (kPi * delay / span);
+            const auto w2 = std::sin (kPi * delay2 / span);
+            const auto norm = 1.0 / (w1 + w2 + 0.000001);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto& line = lines[(size_t) c];
+                buffers[c][i] = (float) (((double) tap (line, delay) * w1 + (double) tap (line, delay2) * w2) * norm);
+            }
+
+            writePosition = writePosition + 1 < lineLength ? writePosition + 1 : 0;
+        }
+    }
+
+    double targetRatio = 1.0, glideCoefficient = 1.0;
+    int window = 0, lineLength = 0, writePosition = 0;
+    double delay = 0.0, ratio = 1.0;
+    std::vector<std::vector<float>> lines;
+};
+
+TEST (FilterSpeedModules, PitchShifterStaysWithinTheBoundOfTheExactWindows)
+{
+    // Targets anywhere in +-36 semitones, often a new one every block, with glides from instant to
+    // seconds long, in blocks of 1..600 samples (chunks split anywhere, the line wrapping mid-chunk).
+    constexpr double kGlides[] = { 1.0, 0.01, 0.001, 0.0001 };
+
+    for (const auto rate : kSampleRates)
+    {
+        const auto numSamples = (int) (kSeconds * rate);
+        juce::Random random (81);
+        std::vector<float> output[2], reference[2];
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            output[ch].resize ((size_t) numSamples);
+
+            for (auto& x : output[ch])
+                x = random.nextFloat() - 0.5f;
+
+            reference[ch] = output[ch];
+        }
+
+        PitchShifter module;
+        ReferencePitch plain;
+        module.prepare (rate, 2);
+        plain.prepare (rate);
+
+        for (int done = 0; done < numSamples;)
+        {
+            const auto count = std::min (numSamples - done, 1 + random.nextInt (kMaxBlock));
+
+            if (random.nextInt (3) == 0)
+            {
+                module.targetRatio = plain.targetRatio =
+                    PitchShifter::ratioOfSemitones (72.0 * random.nextDouble() - 36.0);
+                module.glideCoefficient = plain.glideCoefficient = kGlides[random.nextInt (4)];
+            }
+
+            float* outs[] = { output[0].data(), output[1].data() };
+            float* refs[] = { reference[0].data(), reference[1].data() };
+            module.process (outs, 2, done, count);
+            plain.process (refs, done, count);
+            done += count;
+        }
+
+        double difference = 0.0, signal = 0.0;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto d = (double) output[ch][(size_t) i] - (double) reference[ch][(size_t) i];
+                difference += d * d;
+                signal += (double) reference[ch][(size_t) i] * (double) reference[ch][(size_t) i];
+            }
+
+        const auto db = difference <= 0.0 ? -400.0 : 10.0 * std::log10 (difference / signal);
+        std::printf ("[ difference ] PitchShifter at %.0f Hz: %.1f dB\n", rate, db);
+        EXPECT_LT (db, kBoundDb) << rate << " Hz";
+        EXPECT_NEAR (module.getDelay(), plain.delay, 1.0e-6) << rate << " Hz";
+    }
+}
+} // namespace
