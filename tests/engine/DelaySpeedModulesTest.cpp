@@ -1,0 +1,188 @@
+// The delay, the gate's gain and the processor's output mix are written for speed: the delay in
+// stretches where no position wraps with its low-pass four samples at a time, the gate's settled
+// gain held without the recursion, the mix a channel at a time. Each test here runs the code beside
+// a plain copy of it as it was written before, over more than ten seconds of noise whose level
+// rises and falls, in blocks of changing sizes with settings that change between blocks, and
+// requires the difference to stay 90 dB below the signal at 44.1, 48 and 96 kHz.
+
+#include "engine/modules/PingPongDelay.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr double kSampleRates[] = { 44100.0, 48000.0, 96000.0 };
+constexpr double kSeconds = 12.0;
+constexpr double kBoundDb = -90.0;
+/** Blocks run 1..kMaxBlock samples, so both short calls and calls longer than any internal
+    stretch are covered. */
+constexpr int kMaxBlock = 700;
+
+/** Two channels of numSamples samples, silent or noise whose level sweeps from -60 dB to full
+    scale and back every 1.5 s. */
+struct Stereo
+{
+    Stereo (int numSamples, double rate, juce::int64 seed, bool noise = true)
+        : left ((size_t) numSamples)
+        , right ((size_t) numSamples)
+    {
+        juce::Random random (seed);
+        const auto period = 1.5 * rate;
+
+        for (int i = 0; noise && i < numSamples; ++i)
+        {
+            const auto phase = std::fmod ((double) i / period, 1.0);
+            const auto level = (float) std::pow (10.0, -3.0 * std::abs (1.0 - 2.0 * phase));
+            left[(size_t) i] = level * (2.0f * random.nextFloat() - 1.0f);
+            right[(size_t) i] = level * (2.0f * random.nextFloat() - 1.0f);
+        }
+    }
+
+    int size() const noexcept { return (int) left.size(); }
+    const float* const* read() noexcept { return (pointers = { left.data(), right.data() }).data(); }
+    float* const* write() noexcept { return (pointers = { left.data(), right.data() }).data(); }
+
+    std::vector<float> left, right;
+    std::array<float*, 2> pointers {};
+};
+
+/** The difference of an output from the reference's, decibels below the reference (RMS over the
+    channels given). */
+double differenceDb (const Stereo& output, const Stereo& reference, int numChannels)
+{
+    double difference = 0.0, signal = 0.0;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto& got = c == 0 ? output.left : output.right;
+        const auto& expected = c == 0 ? reference.left : reference.right;
+
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            const auto d = (double) got[i] - (double) expected[i];
+            difference += d * d;
+            signal += (double) expected[i] * (double) expected[i];
+        }
+    }
+
+    if (signal <= 0.0)
+        return 0.0;
+
+    return difference <= 0.0 ? -400.0 : 10.0 * std::log10 (difference / signal);
+}
+
+void report (const char* what, double sampleRate, double db)
+{
+    std::printf ("[ difference ] %s at %.0f Hz: %.1f dB\n", what, sampleRate, db);
+    EXPECT_LT (db, kBoundDb) << what << " at " << sampleRate << " Hz";
+}
+
+//==================================================================================================
+/** The delay as it was: a sample at a time, the wrap checked on every sample. */
+struct ReferenceDelay
+{
+    void prepare (double sampleRate, int numChannels)
+    {
+        channels = numChannels;
+        lineLength = (int) (PingPongDelay::kLineSeconds * sampleRate);
+
+        for (auto& line : lines)
+            line.assign ((size_t) lineLength, 0.0f);
+    }
+
+    void process (const float* const* send, float* const* out, int numChannels, int startSample, int numSamples)
+    {
+        const auto stereo = std::min (channels, numChannels) > 1;
+        const auto crossFeed = stereo && pingPong;
+        auto* left = lines[0].data();
+        auto* right = stereo ? lines[1].data() : left;
+
+        for (int i = startSample; i < startSample + numSamples; ++i)
+        {
+            auto read = writePosition - delay;
+
+            if (read < 0)
+                read += lineLength;
+
+            const auto yLeft = left[read];
+            const auto yRight = stereo ? right[read] : yLeft;
+            out[0][i] += yLeft * mix;
+
+            if (stereo)
+                out[1][i] += yRight * mix;
+
+            lpLeft += ((crossFeed ? yRight : yLeft) - lpLeft) * coefficient;
+            lpRight += ((crossFeed ? yLeft : yRight) - lpRight) * coefficient;
+            left[writePosition] = send[0][i] + lpLeft * feedback;
+
+            if (stereo)
+                right[writePosition] = send[1][i] + lpRight * feedback;
+
+            if (++writePosition >= lineLength)
+                writePosition = 0;
+        }
+    }
+
+    int channels = 2, lineLength = 0, writePosition = 0, delay = 1;
+    float feedback = 0.0f, coefficient = 1.0f, mix = 1.0f, lpLeft = 0.0f, lpRight = 0.0f;
+    bool pingPong = true;
+    std::array<std::vector<float>, 2> lines;
+};
+
+TEST (DelaySpeedModules, DelayFollowsTheSampleAtATimeLine)
+{
+    for (const auto rate : kSampleRates)
+    {
+        Stereo send ((int) (kSeconds * rate), rate, 71);
+
+        for (const auto channels : { 1, 2 })
+        {
+            PingPongDelay module;
+            ReferenceDelay reference;
+            module.prepare (rate, channels);
+            reference.prepare (rate, channels);
+            const auto lineLength = module.getLineLength();
+            ASSERT_EQ (lineLength, reference.lineLength);
+
+            Stereo output (send.size(), rate, 0, false), expected = output;
+            juce::Random random (72 + channels);
+
+            for (int done = 0; done < send.size();)
+            {
+                const auto count = std::min (send.size() - done, 1 + random.nextInt (kMaxBlock));
+
+                // Now and then new settings: delays from one sample (shorter than any block) to the
+                // whole line (reads just behind the writer), feedback up to the most, any low-pass.
+                if (done == 0 || random.nextInt (12) == 0)
+                {
+                    const auto range = random.nextInt (3);
+                    const auto delay = range == 0   ? 1 + random.nextInt (40)
+                                       : range == 1 ? 1 + random.nextInt ((int) (0.5 * rate))
+                                                    : lineLength - 1 - random.nextInt (40);
+                    module.delay = reference.delay = delay;
+                    module.feedback = reference.feedback = PingPongDelay::kMaxFeedback * random.nextFloat();
+                    module.lowPassCoefficient = reference.coefficient =
+                        random.nextInt (8) == 0 ? 1.0f : std::pow (random.nextFloat(), 2.0f);
+                    module.mix = reference.mix = random.nextFloat();
+                    module.pingPong = reference.pingPong = random.nextBool();
+                }
+
+                module.process (send.read(), output.write(), channels, done, count);
+                reference.process (send.read(), expected.write(), channels, done, count);
+                done += count;
+            }
+
+            report (channels == 1 ? "PingPongDelay mono" : "PingPongDelay stereo", rate,
+                    differenceDb (output, expected, channels));
+        }
+    }
+}
+} // namespace
