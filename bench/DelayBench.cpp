@@ -8,6 +8,7 @@
 //   reverbUnits  the case's cost per frame in reverb units
 //   rtf          seconds of audio processed per second of CPU
 
+#include "engine/OutputMix.h"
 #include "engine/modules/PingPongDelay.h"
 
 #include <benchmark/benchmark.h>
@@ -222,4 +223,58 @@ void delayAfter (benchmark::State& state)
     runDelay (state, delay);
 }
 BENCHMARK (delayAfter)->Name ("Delay/PingPongDelay/after");
+//==================================================================================================
+/** The output mix as it was: both smoothers and every channel on each sample in turn. */
+void mixBefore (float* const* wet, const float* const* dry, int numChannels, int numSamples,
+                juce::LinearSmoothedValue<float>& dryWet, juce::LinearSmoothedValue<float>& gain) noexcept
+{
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const auto w = dryWet.getNextValue();
+        const auto g = gain.getNextValue();
+
+        for (int c = 0; c < numChannels; ++c)
+            wet[c][s] = ((1.0f - w) * dry[c][s] + w * wet[c][s]) * g;
+    }
+}
+
+/** The processor's mix at 80 % wet and -3 dB, settled (arg 0) or with both ramps moving on every
+    block (arg 1: the targets swap each block, so the smoothers never settle). */
+template <typename Mix>
+void runMix (benchmark::State& state, Mix&& mix)
+{
+    const auto moving = state.range (0) != 0;
+    NoiseBlock dry;
+    juce::LinearSmoothedValue<float> dryWet, gain;
+    dryWet.reset (kSampleRate, 0.02);
+    gain.reset (kSampleRate, 0.05);
+    dryWet.setCurrentAndTargetValue (0.8f);
+    gain.setCurrentAndTargetValue (0.7079f);
+    auto flip = false;
+
+    runInReverbUnits (state,
+                      [&] (float* const* channels)
+                      {
+                          if (moving)
+                          {
+                              flip = ! flip;
+                              dryWet.setTargetValue (flip ? 0.7f : 0.8f);
+                              gain.setTargetValue (flip ? 0.6f : 0.7079f);
+                          }
+
+                          mix (channels, dry.buffer.getArrayOfReadPointers(), kNumChannels, kBlockSize, dryWet, gain);
+                      });
+}
+
+void outputMixBefore (benchmark::State& state)
+{
+    runMix (state, mixBefore);
+}
+BENCHMARK (outputMixBefore)->Name ("Delay/OutputMix/before")->ArgName ("moving")->Arg (0)->Arg (1);
+
+void outputMixAfter (benchmark::State& state)
+{
+    runMix (state, outputMix::apply);
+}
+BENCHMARK (outputMixAfter)->Name ("Delay/OutputMix/after")->ArgName ("moving")->Arg (0)->Arg (1);
 } // namespace

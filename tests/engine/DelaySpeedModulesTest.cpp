@@ -5,10 +5,12 @@
 // rises and falls, in blocks of changing sizes with settings that change between blocks, and
 // requires the difference to stay 90 dB below the signal at 44.1, 48 and 96 kHz.
 
+#include "engine/OutputMix.h"
 #include "engine/modules/PingPongDelay.h"
 
 #include <gtest/gtest.h>
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -181,6 +183,68 @@ TEST (DelaySpeedModules, DelayFollowsTheSampleAtATimeLine)
             }
 
             report (channels == 1 ? "PingPongDelay mono" : "PingPongDelay stereo", rate,
+                    differenceDb (output, expected, channels));
+        }
+    }
+}
+//==================================================================================================
+/** The output mix as it was: both smoothers and every channel on each sample in turn. */
+void referenceMix (float* const* wet, const float* const* dry, int numChannels, int numSamples,
+                   juce::LinearSmoothedValue<float>& dryWet, juce::LinearSmoothedValue<float>& gain)
+{
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const auto w = dryWet.getNextValue();
+        const auto g = gain.getNextValue();
+
+        for (int c = 0; c < numChannels; ++c)
+            wet[c][s] = ((1.0f - w) * dry[c][s] + w * wet[c][s]) * g;
+    }
+}
+
+TEST (DelaySpeedModules, OutputMixFollowsTheSampleAtATimeMix)
+{
+    for (const auto rate : kSampleRates)
+    {
+        Stereo dry ((int) (kSeconds * rate), rate, 81), wet ((int) (kSeconds * rate), rate, 82);
+
+        for (const auto channels : { 1, 2 })
+        {
+            Stereo output = wet, expected = wet;
+            std::array<juce::LinearSmoothedValue<float>, 2> dryWet, gain;
+            juce::Random random (83 + channels);
+
+            for (int which = 0; which < 2; ++which)
+            {
+                dryWet[(size_t) which].reset (rate, 0.02);
+                gain[(size_t) which].reset (rate, 0.05);
+            }
+
+            for (int done = 0; done < dry.size();)
+            {
+                const auto count = std::min (dry.size() - done, 1 + random.nextInt (kMaxBlock));
+
+                // Targets change now and then, often while a ramp is still on its way, and are
+                // otherwise set again unchanged, as the processor does every block.
+                const auto move = random.nextInt (6) == 0;
+                const auto w = move ? random.nextFloat() : dryWet[0].getTargetValue();
+                const auto g = move ? 2.0f * random.nextFloat() : gain[0].getTargetValue();
+
+                for (size_t which = 0; which < 2; ++which)
+                {
+                    dryWet[which].setTargetValue (w);
+                    gain[which].setTargetValue (g);
+                }
+
+                float* outputs[] = { output.left.data() + done, output.right.data() + done };
+                float* expecteds[] = { expected.left.data() + done, expected.right.data() + done };
+                const float* drys[] = { dry.left.data() + done, dry.right.data() + done };
+                outputMix::apply (outputs, drys, channels, count, dryWet[0], gain[0]);
+                referenceMix (expecteds, drys, channels, count, dryWet[1], gain[1]);
+                done += count;
+            }
+
+            report (channels == 1 ? "Output mix mono" : "Output mix stereo", rate,
                     differenceDb (output, expected, channels));
         }
     }
