@@ -10,6 +10,7 @@
 
 #include "engine/OutputMix.h"
 #include "engine/modules/PingPongDelay.h"
+#include "engine/modules/StepGate.h"
 
 #include <benchmark/benchmark.h>
 
@@ -277,4 +278,86 @@ void outputMixAfter (benchmark::State& state)
     runMix (state, outputMix::apply);
 }
 BENCHMARK (outputMixAfter)->Name ("Delay/OutputMix/after")->ArgName ("moving")->Arg (0)->Arg (1);
+//==================================================================================================
+/** The gate as it was: the recursion on every sample, settled or not, the gains a chunk at a time. */
+struct GateBefore
+{
+    void process (float* const* buffers, int numChannels, int startSample, int numSamples, juce::int64 elapsed) noexcept
+    {
+        constexpr int chunk = 64;
+        const auto stepSamples = (juce::int64) std::max (1, step);
+        auto stepIndex = (int) ((elapsed / stepSamples) % StepGate::kNumSteps);
+        auto left = stepSamples - elapsed % stepSamples;
+        std::array<float, chunk> gains;
+
+        for (int done = 0; done < numSamples; done += chunk)
+        {
+            const auto count = std::min (chunk, numSamples - done);
+
+            for (int i = 0; i < count;)
+            {
+                const auto run = (int) std::min<juce::int64> (left, count - i);
+                const auto goal = (pattern >> stepIndex) & 1 ? 1.0f : floorLevel;
+                const auto coefficient = goal > gain ? attackCoefficient : releaseCoefficient;
+
+                for (int n = i; n < i + run; ++n)
+                {
+                    gain += (goal - gain) * coefficient;
+                    gains[(size_t) n] = gain;
+                }
+
+                i += run;
+                left -= run;
+
+                if (left == 0)
+                {
+                    left = stepSamples;
+                    stepIndex = (stepIndex + 1) % StepGate::kNumSteps;
+                }
+            }
+
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < count; ++i)
+                    buffers[c][startSample + done + i] *= gains[(size_t) i];
+        }
+    }
+
+    int step = 1, pattern = StepGate::kPatternMask;
+    float floorLevel = 0.0f, attackCoefficient = 1.0f, releaseCoefficient = 1.0f, gain = 1.0f;
+};
+
+/** A gate of eighths (6000 samples at 120 BPM) with every other step closed to a floor of 0.5,
+    a 1 ms attack and a 5 ms release, over a gesture of a bar. */
+template <typename Gate>
+void runGate (benchmark::State& state, Gate& gate)
+{
+    constexpr juce::int64 gestureSamples = 96000;
+    gate.step = 6000;
+    gate.pattern = 0x55;
+    gate.floorLevel = 0.5f;
+    gate.attackCoefficient = (float) (1.0 - std::exp (-1.0 / (0.001 * kSampleRate)));
+    gate.releaseCoefficient = (float) (1.0 - std::exp (-1.0 / (0.005 * kSampleRate)));
+    juce::int64 elapsed = 0;
+    runInReverbUnits (state,
+                      [&] (float* const* channels)
+                      {
+                          gate.process (channels, kNumChannels, 0, kBlockSize, elapsed);
+                          elapsed = (elapsed + kBlockSize) % gestureSamples;
+                      });
+}
+
+void gateBefore (benchmark::State& state)
+{
+    GateBefore gate;
+    runGate (state, gate);
+}
+BENCHMARK (gateBefore)->Name ("Delay/StepGate/before");
+
+void gateAfter (benchmark::State& state)
+{
+    StepGate gate;
+    gate.prepare (kSampleRate);
+    runGate (state, gate);
+}
+BENCHMARK (gateAfter)->Name ("Delay/StepGate/after");
 } // namespace

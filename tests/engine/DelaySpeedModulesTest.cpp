@@ -7,6 +7,7 @@
 
 #include "engine/OutputMix.h"
 #include "engine/modules/PingPongDelay.h"
+#include "engine/modules/StepGate.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,75 @@ TEST (DelaySpeedModules, OutputMixFollowsTheSampleAtATimeMix)
             }
 
             report (channels == 1 ? "Output mix mono" : "Output mix stereo", rate,
+                    differenceDb (output, expected, channels));
+        }
+    }
+}
+//==================================================================================================
+/** The gate's gain as it was: the recursion on every sample, settled or not. */
+struct ReferenceGate
+{
+    void process (float* const* buffers, int numChannels, int startSample, int numSamples, juce::int64 elapsed)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto s = (int) (((elapsed + i) / std::max (1, step)) % StepGate::kNumSteps);
+            const auto goal = (pattern >> s) & 1 ? 1.0f : floorLevel;
+            gain += (goal - gain) * (goal > gain ? attack : release);
+
+            for (int c = 0; c < numChannels; ++c)
+                buffers[c][startSample + i] *= gain;
+        }
+    }
+
+    int step = 1, pattern = StepGate::kPatternMask;
+    float floorLevel = 0.0f, attack = 1.0f, release = 1.0f, gain = 1.0f;
+};
+
+TEST (DelaySpeedModules, GateHoldsTheSettledGainExactly)
+{
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo input ((int) (kSeconds * rate), rate, 91);
+
+        for (const auto channels : { 1, 2 })
+        {
+            StepGate module;
+            ReferenceGate reference;
+            module.prepare (rate);
+            Stereo output = input, expected = input;
+            juce::Random random (92 + channels);
+            juce::int64 elapsed = 0;
+
+            for (int done = 0; done < input.size();)
+            {
+                const auto count = std::min (input.size() - done, 1 + random.nextInt (kMaxBlock));
+
+                // Steps long enough for the gain to settle on its goal and stay there for many
+                // chunks (patterns mostly open, floors up to fully open), fast and slow
+                // coefficients, and now and then short steps that never let it settle.
+                if (done == 0 || random.nextInt (15) == 0)
+                {
+                    if (random.nextBool())
+                        elapsed = 0;
+
+                    module.step = reference.step =
+                        random.nextInt (5) == 0 ? 1 + random.nextInt (64) : (int) (rate * (0.05 + random.nextDouble()));
+                    module.pattern = reference.pattern =
+                        random.nextBool() ? StepGate::kPatternMask : random.nextInt (StepGate::kPatternMask + 1);
+                    module.floorLevel = reference.floorLevel = random.nextInt (4) == 0 ? 1.0f : random.nextFloat();
+                    module.attackCoefficient = reference.attack = random.nextInt (4) == 0 ? 1.0f : random.nextFloat();
+                    module.releaseCoefficient = reference.release = std::pow (random.nextFloat(), 2.0f);
+                }
+
+                module.process (output.write(), channels, done, count, elapsed);
+                reference.process (expected.write(), channels, done, count, elapsed);
+                elapsed += count;
+                done += count;
+                ASSERT_EQ (module.getGain(), reference.gain) << "at sample " << done;
+            }
+
+            report (channels == 1 ? "StepGate mono" : "StepGate stereo", rate,
                     differenceDb (output, expected, channels));
         }
     }
