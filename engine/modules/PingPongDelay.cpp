@@ -1,7 +1,5 @@
 #include "engine/modules/PingPongDelay.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <algorithm>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -24,8 +22,9 @@ float clampSetting (float value, float lo, float hi) noexcept
     return value > hi ? hi : value;
 }
 
-/** The feedback path: the one-pole low-pass y[i] = a y[i - 1] + b x[i] (b the coefficient,
-    a = 1 - b) of the echo read, times the feedback, added to the send and written into the line.
+/** The echo read, x, added times the mix into an output, and the feedback path: the one-pole
+    low-pass y[i] = a y[i - 1] + b x[i] (b the coefficient, a = 1 - b) of it, times the feedback,
+    added to the send and written into the line.
 
     The low-pass is worked four samples at a time: each output of a group is the last output
     before the group times a power of a, plus the group's inputs weighted by b and the powers of a
@@ -34,8 +33,9 @@ float clampSetting (float value, float lo, float hi) noexcept
 class FeedbackPath
 {
 public:
-    FeedbackPath (float coefficient, float feedbackGain) noexcept
+    FeedbackPath (float coefficient, float feedbackGain, float mix) noexcept
         : gain (feedbackGain)
+        , wet (mix)
     {
         const auto b = (double) coefficient;
         const auto a = 1.0 - b;
@@ -53,10 +53,12 @@ public:
         }
     }
 
-    /** n samples of both channels: echoes xLeft/xRight in, sendLeft/sendRight added, lineLeft/
-        lineRight written; the low-pass states carried in lpLeft/lpRight. */
-    void run (const float* xLeft, const float* xRight, const float* sendLeft, const float* sendRight, float* lineLeft,
-              float* lineRight, int n, float& lpLeft, float& lpRight) const noexcept
+    /** n samples of both lines: echoes xLeft/xRight in, added into echoLeft/echoRight, sendLeft/
+        sendRight added to the feedback, lineLeft/lineRight written; the low-pass states carried in
+        lpLeft/lpRight. */
+    void run (const float* xLeft, const float* xRight, float* echoLeft, float* echoRight, const float* sendLeft,
+              const float* sendRight, float* lineLeft, float* lineRight, int n, float& lpLeft,
+              float& lpRight) const noexcept
     {
         int i = 0;
 #if QUILLMOOR_DELAY_SSE
@@ -66,8 +68,8 @@ public:
 
         for (; i + kGroup <= n; i += kGroup)
         {
-            yLeft = lanes.group (xLeft + i, yLeft, sendLeft + i, lineLeft + i);
-            yRight = lanes.group (xRight + i, yRight, sendRight + i, lineRight + i);
+            yLeft = lanes.group (xLeft + i, echoLeft + i, yLeft, sendLeft + i, lineLeft + i);
+            yRight = lanes.group (xRight + i, echoRight + i, yRight, sendRight + i, lineRight + i);
         }
 
         lpLeft = _mm_cvtss_f32 (yLeft);
@@ -75,6 +77,8 @@ public:
 #endif
         for (; i < n; ++i)
         {
+            echoLeft[i] += xLeft[i] * wet;
+            echoRight[i] += xRight[i] * wet;
             lpLeft = decay[0] * lpLeft + weights[0][0] * xLeft[i];
             lpRight = decay[0] * lpRight + weights[0][0] * xRight[i];
             lineLeft[i] = sendLeft[i] + lpLeft * gain;
@@ -83,7 +87,7 @@ public:
     }
 
     /** The same for one channel. */
-    void run (const float* x, const float* sendSamples, float* line, int n, float& lp) const noexcept
+    void run (const float* x, float* echo, const float* sendSamples, float* line, int n, float& lp) const noexcept
     {
         int i = 0;
 #if QUILLMOOR_DELAY_SSE
@@ -91,12 +95,13 @@ public:
         auto y = _mm_set1_ps (lp);
 
         for (; i + kGroup <= n; i += kGroup)
-            y = lanes.group (x + i, y, sendSamples + i, line + i);
+            y = lanes.group (x + i, echo + i, y, sendSamples + i, line + i);
 
         lp = _mm_cvtss_f32 (y);
 #endif
         for (; i < n; ++i)
         {
+            echo[i] += x[i] * wet;
             lp = decay[0] * lp + weights[0][0] * x[i];
             line[i] = sendSamples[i] + lp * gain;
         }
@@ -115,14 +120,17 @@ private:
             , w2 (_mm_loadu_ps (path.weights[2]))
             , w3 (_mm_loadu_ps (path.weights[3]))
             , gain (_mm_set1_ps (path.gain))
+            , wet (_mm_set1_ps (path.wet))
         {
         }
 
         /** One group: previous holds the last output in every lane; returns the group's last
             output in every lane and the first in lane 0. */
-        __m128 group (const float* x, __m128 previous, const float* sendSamples, float* line) const noexcept
+        __m128 group (const float* x, float* echo, __m128 previous, const float* sendSamples,
+                      float* line) const noexcept
         {
             const auto in = _mm_loadu_ps (x);
+            _mm_storeu_ps (echo, _mm_add_ps (_mm_loadu_ps (echo), _mm_mul_ps (in, wet)));
             auto y = _mm_mul_ps (w0, _mm_shuffle_ps (in, in, 0x00));
             y = _mm_add_ps (y, _mm_mul_ps (w1, _mm_shuffle_ps (in, in, 0x55)));
             y = _mm_add_ps (y, _mm_mul_ps (w2, _mm_shuffle_ps (in, in, 0xaa)));
@@ -132,13 +140,14 @@ private:
             return _mm_shuffle_ps (y, y, 0xff);
         }
 
-        __m128 decay, w0, w1, w2, w3, gain;
+        __m128 decay, w0, w1, w2, w3, gain, wet;
     };
 #endif
 
     float decay[kGroup] {};
     float weights[kGroup][kGroup] {};
     float gain = 0.0f;
+    float wet = 0.0f;
 };
 } // namespace
 
@@ -183,7 +192,7 @@ void PingPongDelay::process (const float* const* send, float* const* out, int nu
     const auto wet = clampSetting (mix, 0.0f, 1.0f);
     const auto stereo = ch > 1;
     const auto crossFeed = stereo && pingPong;
-    const FeedbackPath path (coefficient, gain);
+    const FeedbackPath path (coefficient, gain, wet);
 
     auto* left = lines[0].data();
     auto* right = stereo ? lines[1].data() : left;
@@ -203,19 +212,21 @@ void PingPongDelay::process (const float* const* send, float* const* out, int nu
         const auto n = std::min ({ numSamples - done, lineLength - writePosition, lineLength - read, longest });
         const auto start = startSample + done;
         const auto* yLeft = left + read;
-        const auto* yRight = right + read;
-
-        juce::FloatVectorOperations::addWithMultiply (out[0] + start, yLeft, wet, n);
-
-        if (stereo)
-            juce::FloatVectorOperations::addWithMultiply (out[1] + start, yRight, wet, n);
 
         // With ping-pong each line is fed by the other's echo, so an echo alternates sides.
         if (stereo)
-            path.run (crossFeed ? yRight : yLeft, crossFeed ? yLeft : yRight, send[0] + start, send[1] + start,
-                      left + writePosition, right + writePosition, n, lowPassState[0], lowPassState[1]);
+        {
+            const auto* yRight = right + read;
+            auto* outLeft = out[0] + start;
+            auto* outRight = out[1] + start;
+            path.run (crossFeed ? yRight : yLeft, crossFeed ? yLeft : yRight, crossFeed ? outRight : outLeft,
+                      crossFeed ? outLeft : outRight, send[0] + start, send[1] + start, left + writePosition,
+                      right + writePosition, n, lowPassState[0], lowPassState[1]);
+        }
         else
-            path.run (yLeft, send[0] + start, left + writePosition, n, lowPassState[0]);
+        {
+            path.run (yLeft, out[0] + start, send[0] + start, left + writePosition, n, lowPassState[0]);
+        }
 
         done += n;
         writePosition += n;
