@@ -12,6 +12,16 @@
 namespace
 {
 constexpr int kMaxChannels = 2;
+constexpr int kFloatsPerCacheLine = 16;
+
+void prefetchForWriting (float* address) noexcept
+{
+#if defined(__GNUC__)
+    __builtin_prefetch (address, 1);
+#else
+    (void) address;
+#endif
+}
 
 /** Clamps to lo..hi, NaN to lo: a setting that is not a number must not reach the line. */
 float clampSetting (float value, float lo, float hi) noexcept
@@ -233,5 +243,17 @@ void PingPongDelay::process (const float* const* send, float* const* out, int nu
 
         if (writePosition >= lineLength)
             writePosition = 0;
+    }
+
+    // The part of the lines the next call writes was last touched a line length ago: ask for it
+    // now, so that the writes do not wait on memory.
+    const auto ahead = std::min (numSamples, lineLength - writePosition);
+
+    for (int i = 0; i < ahead; i += kFloatsPerCacheLine)
+    {
+        prefetchForWriting (left + writePosition + i);
+
+        if (stereo)
+            prefetchForWriting (right + writePosition + i);
     }
 }
