@@ -134,8 +134,8 @@ private:
         {
         }
 
-        /** One group: previous holds the last output in every lane; returns the group's last
-            output in every lane and the first in lane 0. */
+        /** One group: previous holds the last output before it in every lane; returns the
+            group's last output in every lane. */
         __m128 group (const float* x, float* echo, __m128 previous, const float* sendSamples,
                       float* line) const noexcept
         {
