@@ -1,6 +1,7 @@
 #include "engine/QuillmoorProcessor.h"
 
 #include "engine/MidiMappingFile.h"
+#include "engine/OutputMix.h"
 #include "engine/Parameters.h"
 #include "engine/StateXml.h"
 #include "engine/PresetManager.h"
@@ -388,16 +389,7 @@ void QuillmoorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     outputGainSmoother.setTargetValue (gainDb > kSilenceDb ? std::pow (10.0f, gainDb * 0.05f) : 0.0f);
 
     auto* const* wet = buffer.getArrayOfWritePointers();
-    const auto* const* dry = dryBuffer.getArrayOfReadPointers();
-
-    for (int s = 0; s < numSamples; ++s)
-    {
-        const auto w = dryWetSmoother.getNextValue();
-        const auto g = outputGainSmoother.getNextValue();
-
-        for (int c = 0; c < chans; ++c)
-            wet[c][s] = ((1.0f - w) * dry[c][s] + w * wet[c][s]) * g;
-    }
+    outputMix::apply (wet, dryBuffer.getArrayOfReadPointers(), chans, numSamples, dryWetSmoother, outputGainSmoother);
 
     // 13. Safety limiter.
     if (isOn (raw.limiterOn))

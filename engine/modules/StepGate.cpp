@@ -42,6 +42,8 @@ void StepGate::process (float* const* buffers, int numChannels, int startSample,
     for (int done = 0; done < numSamples; done += kChunk)
     {
         const auto count = std::min (kChunk, numSamples - done);
+        // Whether the gain held still over the whole chunk.
+        auto steady = true;
 
         for (int i = 0; i < count;)
         {
@@ -50,13 +52,22 @@ void StepGate::process (float* const* buffers, int numChannels, int startSample,
             // The gain moves toward the goal without passing it, so one coefficient serves the
             // whole run (at the goal itself either one leaves the gain where it is).
             const auto coefficient = goal > gain ? rise : fall;
+            auto n = i;
 
-            for (int n = i; n < i + run; ++n)
+            for (; n < i + run; ++n)
             {
-                gain += (goal - gain) * coefficient;
+                const auto next = gain + (goal - gain) * coefficient;
+
+                // A step that no longer moves the gain never will: the rest of the run holds it.
+                if (next == gain)
+                    break;
+
+                gain = next;
                 gains[(size_t) n] = gain;
             }
 
+            steady = steady && n == i;
+            std::fill (gains.begin() + n, gains.begin() + i + run, gain);
             i += run;
             left -= run;
 
@@ -67,12 +78,24 @@ void StepGate::process (float* const* buffers, int numChannels, int startSample,
             }
         }
 
+        // An open gate that has settled leaves the signal as it is.
+        if (steady && gain == 1.0f)
+            continue;
+
         for (int c = 0; c < numChannels; ++c)
         {
             auto* const x = buffers[c] + startSample + done;
 
-            for (int i = 0; i < count; ++i)
-                x[i] *= gains[(size_t) i];
+            if (steady)
+            {
+                for (int i = 0; i < count; ++i)
+                    x[i] *= gain;
+            }
+            else
+            {
+                for (int i = 0; i < count; ++i)
+                    x[i] *= gains[(size_t) i];
+            }
         }
     }
 }

@@ -1,0 +1,363 @@
+// Benchmarks of the delay, the gate's gain and the processor's output mix, each beside a plain
+// copy of the code as it was written before (the "before" cases), in reverb units: a case's CPU
+// per frame over that of one juce::Reverb (room size 1, stereo, 128-sample blocks) on the same
+// noise. Each case times the reverb itself, half before and half after its own loop, on the thread
+// CPU clock, so that the before/after ratio comes from one run on a shared machine. All cases:
+// 48 kHz stereo, 128-sample blocks of full-scale noise, refilled every block, settings of the
+// heaviest gesture.
+//   reverbUnits  the case's cost per frame in reverb units
+//   rtf          seconds of audio processed per second of CPU
+
+#include "engine/OutputMix.h"
+#include "engine/modules/PingPongDelay.h"
+#include "engine/modules/StepGate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+constexpr int kNumChannels = 2;
+constexpr int kBlockSize = 128;
+constexpr juce::int64 kNoiseSeed = 4321;
+/** Blocks of the reverb timed on each side of a case's loop. */
+constexpr int kUnitBlocksEachSide = 4000;
+
+double threadCpuSeconds() noexcept
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
+/** A block of noise and the buffer it is copied into before each block is processed. */
+struct NoiseBlock
+{
+    NoiseBlock()
+        : buffer (kNumChannels, kBlockSize)
+        , noise (kNumChannels, kBlockSize)
+    {
+        juce::Random random (kNoiseSeed);
+
+        for (int c = 0; c < kNumChannels; ++c)
+            for (int s = 0; s < kBlockSize; ++s)
+                noise.setSample (c, s, 2.0f * random.nextFloat() - 1.0f);
+
+        refill();
+    }
+
+    void refill() noexcept
+    {
+        for (int c = 0; c < kNumChannels; ++c)
+            buffer.copyFrom (c, 0, noise, c, 0, kBlockSize);
+    }
+
+    float* const* channels() noexcept { return buffer.getArrayOfWritePointers(); }
+
+    void keep() noexcept
+    {
+        benchmark::DoNotOptimize (buffer.getArrayOfWritePointers());
+        benchmark::ClobberMemory();
+    }
+
+    juce::AudioBuffer<float> buffer;
+    juce::AudioBuffer<float> noise;
+};
+
+/** The unit: one juce::Reverb at room size 1 on stereo noise. */
+struct ReverbUnit
+{
+    ReverbUnit()
+    {
+        reverb.setSampleRate (kSampleRate);
+        auto parameters = reverb.getParameters();
+        parameters.roomSize = 1.0f;
+        reverb.setParameters (parameters);
+    }
+
+    /** CPU seconds of numBlocks blocks. */
+    double time (int numBlocks) noexcept
+    {
+        const auto start = threadCpuSeconds();
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            block.refill();
+            reverb.processStereo (block.buffer.getWritePointer (0), block.buffer.getWritePointer (1), kBlockSize);
+            block.keep();
+        }
+
+        return threadCpuSeconds() - start;
+    }
+
+    juce::Reverb reverb;
+    NoiseBlock block;
+};
+
+/** Runs body (block) once per iteration on a refilled block and reports its cost per frame in
+    reverb units and its rtf. */
+template <typename Body>
+void runInReverbUnits (benchmark::State& state, Body&& body)
+{
+    ReverbUnit unit;
+    NoiseBlock block;
+    unit.time (kUnitBlocksEachSide / 4);
+
+    const auto unitBefore = unit.time (kUnitBlocksEachSide);
+    const auto start = threadCpuSeconds();
+
+    for (auto _ : state)
+    {
+        block.refill();
+        body (block.channels());
+        block.keep();
+    }
+
+    const auto caseSeconds = threadCpuSeconds() - start;
+    const auto unitAfter = unit.time (kUnitBlocksEachSide);
+
+    const auto blocks = (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    const auto unitPerBlock = (unitBefore + unitAfter) / (2.0 * kUnitBlocksEachSide);
+    state.counters["reverbUnits"] = (caseSeconds / blocks) / unitPerBlock;
+    state.counters["rtf"] = benchmark::Counter (blocks * kBlockSize / kSampleRate, benchmark::Counter::kIsRate);
+}
+
+//==================================================================================================
+/** The delay as it was: a sample at a time, the wrap checked on every sample. */
+struct DelayBefore
+{
+    DelayBefore()
+    {
+        lineLength = (int) (PingPongDelay::kLineSeconds * kSampleRate);
+
+        for (auto& line : lines)
+            line.assign ((size_t) lineLength, 0.0f);
+    }
+
+    void process (const float* const* send, float* const* out, int numChannels, int startSample,
+                  int numSamples) noexcept
+    {
+        const auto stereo = numChannels > 1;
+        const auto crossFeed = stereo && pingPong;
+        auto* left = lines[0].data();
+        auto* right = lines[1].data();
+
+        for (int i = startSample; i < startSample + numSamples; ++i)
+        {
+            auto read = writePosition - delay;
+
+            if (read < 0)
+                read += lineLength;
+
+            const auto yLeft = left[read];
+            const auto yRight = stereo ? right[read] : yLeft;
+            out[0][i] += yLeft * mix;
+
+            if (stereo)
+                out[1][i] += yRight * mix;
+
+            lpLeft += ((crossFeed ? yRight : yLeft) - lpLeft) * lowPassCoefficient;
+            lpRight += ((crossFeed ? yLeft : yRight) - lpRight) * lowPassCoefficient;
+            left[writePosition] = send[0][i] + lpLeft * feedback;
+
+            if (stereo)
+                right[writePosition] = send[1][i] + lpRight * feedback;
+
+            if (++writePosition >= lineLength)
+                writePosition = 0;
+        }
+    }
+
+    int lineLength = 0, writePosition = 0, delay = 1;
+    float feedback = 0.0f, lowPassCoefficient = 1.0f, mix = 1.0f, lpLeft = 0.0f, lpRight = 0.0f;
+    bool pingPong = true;
+    std::array<std::vector<float>, 2> lines;
+};
+
+/** The heaviest gesture's delay: a sixteenth at 120 BPM, half fed back through a 6 kHz low-pass,
+    ping-pong. */
+template <typename Delay>
+void setUpDelay (Delay& delay) noexcept
+{
+    delay.delay = 6000;
+    delay.feedback = 0.5f;
+    delay.lowPassCoefficient = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * 6000.0 / kSampleRate));
+    delay.mix = 0.35f;
+    delay.pingPong = true;
+}
+
+/** The echoes are added into a buffer of their own, as the voice's tail does. */
+template <typename Delay>
+void runDelay (benchmark::State& state, Delay& delay)
+{
+    juce::AudioBuffer<float> echoes (kNumChannels, kBlockSize);
+    echoes.clear();
+    runInReverbUnits (state,
+                      [&] (float* const* channels)
+                      {
+                          delay.process (channels, echoes.getArrayOfWritePointers(), kNumChannels, 0, kBlockSize);
+                          benchmark::DoNotOptimize (echoes.getWritePointer (0));
+                      });
+}
+
+void delayBefore (benchmark::State& state)
+{
+    DelayBefore delay;
+    setUpDelay (delay);
+    runDelay (state, delay);
+}
+BENCHMARK (delayBefore)->Name ("Delay/PingPongDelay/before");
+
+void delayAfter (benchmark::State& state)
+{
+    PingPongDelay delay;
+    delay.prepare (kSampleRate, kNumChannels);
+    setUpDelay (delay);
+    runDelay (state, delay);
+}
+BENCHMARK (delayAfter)->Name ("Delay/PingPongDelay/after");
+//==================================================================================================
+/** The output mix as it was: both smoothers and every channel on each sample in turn. */
+void mixBefore (float* const* wet, const float* const* dry, int numChannels, int numSamples,
+                juce::LinearSmoothedValue<float>& dryWet, juce::LinearSmoothedValue<float>& gain) noexcept
+{
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const auto w = dryWet.getNextValue();
+        const auto g = gain.getNextValue();
+
+        for (int c = 0; c < numChannels; ++c)
+            wet[c][s] = ((1.0f - w) * dry[c][s] + w * wet[c][s]) * g;
+    }
+}
+
+/** The processor's mix at 80 % wet and -3 dB, settled (arg 0) or with both ramps moving on every
+    block (arg 1: the targets swap each block, so the smoothers never settle). */
+template <typename Mix>
+void runMix (benchmark::State& state, Mix&& mix)
+{
+    const auto moving = state.range (0) != 0;
+    NoiseBlock dry;
+    juce::LinearSmoothedValue<float> dryWet, gain;
+    dryWet.reset (kSampleRate, 0.02);
+    gain.reset (kSampleRate, 0.05);
+    dryWet.setCurrentAndTargetValue (0.8f);
+    gain.setCurrentAndTargetValue (0.7079f);
+    auto flip = false;
+
+    runInReverbUnits (state,
+                      [&] (float* const* channels)
+                      {
+                          if (moving)
+                          {
+                              flip = ! flip;
+                              dryWet.setTargetValue (flip ? 0.7f : 0.8f);
+                              gain.setTargetValue (flip ? 0.6f : 0.7079f);
+                          }
+
+                          mix (channels, dry.buffer.getArrayOfReadPointers(), kNumChannels, kBlockSize, dryWet, gain);
+                      });
+}
+
+void outputMixBefore (benchmark::State& state)
+{
+    runMix (state, mixBefore);
+}
+BENCHMARK (outputMixBefore)->Name ("Delay/OutputMix/before")->ArgName ("moving")->Arg (0)->Arg (1);
+
+void outputMixAfter (benchmark::State& state)
+{
+    runMix (state, outputMix::apply);
+}
+BENCHMARK (outputMixAfter)->Name ("Delay/OutputMix/after")->ArgName ("moving")->Arg (0)->Arg (1);
+//==================================================================================================
+/** The gate as it was: the recursion on every sample, settled or not, the gains a chunk at a time. */
+struct GateBefore
+{
+    void process (float* const* buffers, int numChannels, int startSample, int numSamples, juce::int64 elapsed) noexcept
+    {
+        constexpr int chunk = 64;
+        const auto stepSamples = (juce::int64) std::max (1, step);
+        auto stepIndex = (int) ((elapsed / stepSamples) % StepGate::kNumSteps);
+        auto left = stepSamples - elapsed % stepSamples;
+        std::array<float, chunk> gains;
+
+        for (int done = 0; done < numSamples; done += chunk)
+        {
+            const auto count = std::min (chunk, numSamples - done);
+
+            for (int i = 0; i < count;)
+            {
+                const auto run = (int) std::min<juce::int64> (left, count - i);
+                const auto goal = (pattern >> stepIndex) & 1 ? 1.0f : floorLevel;
+                const auto coefficient = goal > gain ? attackCoefficient : releaseCoefficient;
+
+                for (int n = i; n < i + run; ++n)
+                {
+                    gain += (goal - gain) * coefficient;
+                    gains[(size_t) n] = gain;
+                }
+
+                i += run;
+                left -= run;
+
+                if (left == 0)
+                {
+                    left = stepSamples;
+                    stepIndex = (stepIndex + 1) % StepGate::kNumSteps;
+                }
+            }
+
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < count; ++i)
+                    buffers[c][startSample + done + i] *= gains[(size_t) i];
+        }
+    }
+
+    int step = 1, pattern = StepGate::kPatternMask;
+    float floorLevel = 0.0f, attackCoefficient = 1.0f, releaseCoefficient = 1.0f, gain = 1.0f;
+};
+
+/** A gate of eighths (6000 samples at 120 BPM) with every other step closed to a floor of 0.5,
+    a 1 ms attack and a 5 ms release, over a gesture of a bar. */
+template <typename Gate>
+void runGate (benchmark::State& state, Gate& gate)
+{
+    constexpr juce::int64 gestureSamples = 96000;
+    gate.step = 6000;
+    gate.pattern = 0x55;
+    gate.floorLevel = 0.5f;
+    gate.attackCoefficient = (float) (1.0 - std::exp (-1.0 / (0.001 * kSampleRate)));
+    gate.releaseCoefficient = (float) (1.0 - std::exp (-1.0 / (0.005 * kSampleRate)));
+    juce::int64 elapsed = 0;
+    runInReverbUnits (state,
+                      [&] (float* const* channels)
+                      {
+                          gate.process (channels, kNumChannels, 0, kBlockSize, elapsed);
+                          elapsed = (elapsed + kBlockSize) % gestureSamples;
+                      });
+}
+
+void gateBefore (benchmark::State& state)
+{
+    GateBefore gate;
+    runGate (state, gate);
+}
+BENCHMARK (gateBefore)->Name ("Delay/StepGate/before");
+
+void gateAfter (benchmark::State& state)
+{
+    StepGate gate;
+    gate.prepare (kSampleRate);
+    runGate (state, gate);
+}
+BENCHMARK (gateAfter)->Name ("Delay/StepGate/after");
+} // namespace
