@@ -5,6 +5,7 @@
 // 90 dB below the signal.
 
 #include "engine/modules/Flanger.h"
+#include "engine/modules/TapeStop.h"
 
 #include <gtest/gtest.h>
 
@@ -190,5 +191,104 @@ TEST (VoiceSpeedModules, FlangerWithALineShorterThanAChunkFollowsTheExactDelayLi
 {
     // At 1 kHz the whole line is shorter than the stretch the flanger works out ahead.
     expectWithinBound ("Flanger", 1000.0, flangerDifferenceDb (1000.0, 600.0));
+}
+//==================================================================================================
+/** The tape stop with two powers and a wrapped read position on every sample. */
+struct ExactTapeStop
+{
+    void prepare (double rate)
+    {
+        lineLength = (int) (TapeStop::kLineSeconds * rate);
+        lines.assign (2, std::vector<float> ((size_t) lineLength, 0.0f));
+    }
+
+    void process (float* const* buffers, int startSample, int numSamples, double progress, double progressStep)
+    {
+        const auto length = (double) lineLength;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto n = startSample + i;
+            const auto writeIndex = (size_t) std::fmod (writePosition, length);
+
+            for (int c = 0; c < 2; ++c)
+                lines[(size_t) c][writeIndex] = buffers[c][n];
+
+            const auto p = std::clamp (progress + (double) i * progressStep, 0.0, 1.0);
+            const auto speed = std::max (0.0, 1.0 - std::pow (p, exponent));
+            const auto playing = length - TapeStop::kReadMargin > writePosition - readPosition;
+            const auto readAt = std::fmod (readPosition, length);
+            const auto whole = (int) readAt;
+            const auto fraction = (float) (readAt - (double) whole);
+            const auto gain = (float) std::pow (speed, TapeStop::kGainPower);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto& line = lines[(size_t) c];
+                const auto a = line[(size_t) whole];
+                const auto b = line[(size_t) ((whole + 1) % lineLength)];
+                buffers[c][n] = playing ? gain * (a + fraction * (b - a)) : 0.0f;
+            }
+
+            writePosition += 1.0;
+            readPosition += speed;
+        }
+    }
+
+    double exponent = 2.5;
+    int lineLength = 0;
+    double writePosition = 0.0, readPosition = 0.0;
+    std::vector<std::vector<float>> lines;
+};
+
+TEST (VoiceSpeedModules, TapeStopFollowsTheExactSpeedCurve)
+{
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo input ((int) (kSeconds * 4.0 * rate), 41);
+        TapeStop module;
+        ExactTapeStop exact;
+        module.prepare (rate, 2);
+        exact.prepare (rate);
+        auto elapsed = 0, length = 1, lastDone = 0;
+        auto drift = 0.0;
+
+        const auto db = compare (
+            input, 42,
+            [&] (juce::Random& random, int done)
+            {
+                elapsed += done - lastDone;
+                lastDone = done;
+
+                if (done > 0 && elapsed < length)
+                    return;
+
+                // Gestures of 5 ms to 20 s, so the head passes through the stretch where it falls
+                // most of a line behind and goes silent; each with its own curve, most with the
+                // head put back on the writer.
+                drift = std::max (drift, std::abs (module.getReadPosition() - exact.readPosition));
+                length = (int) (rate * 0.005 * std::pow (4000.0, random.nextDouble()));
+                elapsed = 0;
+                module.exponent = exact.exponent = 1.0 + 3.0 * random.nextDouble();
+
+                if (random.nextInt (5) != 0)
+                {
+                    module.rewindReadHead();
+                    exact.readPosition = exact.writePosition;
+                }
+            },
+            [&] (int which, float* const* buffers, int start, int count)
+            {
+                const auto progress = std::clamp ((double) elapsed / (double) length, 0.0, 1.0);
+
+                if (which == 0)
+                    module.process (buffers, 2, start, count, progress, 1.0 / (double) length);
+                else
+                    exact.process (buffers, start, count, progress, 1.0 / (double) length);
+            });
+
+        expectWithinBound ("TapeStop", rate, db);
+        EXPECT_LT (drift, 1.0e-6) << "read head at " << rate << " Hz";
+    }
 }
 } // namespace
