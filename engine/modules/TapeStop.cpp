@@ -107,7 +107,6 @@ void TapeStop::fillCurve (double progress, double progressStep, int first, int c
     const auto e = exponent >= kMinExponent ? std::min (exponent, kMaxExponent) : kMinExponent;
     const auto start = progress + (double) first * progressStep;
     // The series run one sample past the chunk: its power and gain start the next chunk.
-    const auto points = count + 1;
     const auto end = progress + (double) (first + count) * progressStep;
     // A chain of carried values is cut now and then, so their rounding never builds up.
     const auto carried = carry.chunks < kMaxCarriedChunks ? carry : Carry {};
@@ -116,9 +115,11 @@ void TapeStop::fillCurve (double progress, double progressStep, int first, int c
     // Within a chunk p^e = p0^e (1 + u)^e with u = (p - p0) / p0 small, so the power is taken
     // once at the chunk's first sample and the binomial series carries it along; likewise the
     // gain from the first sample's speed. Chunks at the ends of the curve, where u is not small
-    // or the head must halt exactly, take the powers sample by sample.
+    // or the head must halt exactly, take the powers sample by sample (the gain too where the
+    // speed falls by much across the chunk).
     auto speedTerms = -1;
     auto startPower = 0.0;
+    std::array<double, kChunk + 1> us, sums;
 
     if (start > 0.0 && end < 1.0 && progressStep >= 0.0)
     {
@@ -126,36 +127,35 @@ void TapeStop::fillCurve (double progress, double progressStep, int first, int c
         speedTerms = seriesTerms (speedSeries, (end - start) / start, startPower, kSpeedTolerance);
     }
 
+    // Without the series the speeds are taken sample by sample, and only those of the chunk.
+    auto points = count;
+
     if (speedTerms < 0)
     {
         for (int i = 0; i < count; ++i)
-        {
             speeds[i] = speedAt (progress + (double) (first + i) * progressStep, exponent);
-            gains[i] = std::pow (speeds[i], kGainPower);
-        }
+    }
+    else
+    {
+        points = count + 1;
+        const auto inverseStart = 1.0 / start;
 
-        return;
+        for (int i = 0; i < points; ++i)
+            us[(size_t) i] = (progress + (double) (first + i) * progressStep - start) * inverseStart;
+
+        sumSeries (speedSeries, speedTerms, us.data(), sums.data(), points);
+
+        for (int i = 0; i < points; ++i)
+            speeds[i] = std::max (0.0, 1.0 - startPower * sums[(size_t) i]);
+
+        carry.power = startPower * sums[(size_t) count];
+        carry.chunks = (carried.power > 0.0 ? carried.chunks : 0) + 1;
     }
 
-    const auto inverseStart = 1.0 / start;
-
-    std::array<double, kChunk + 1> us, sums;
-
-    for (int i = 0; i < points; ++i)
-        us[(size_t) i] = (progress + (double) (first + i) * progressStep - start) * inverseStart;
-
-    sumSeries (speedSeries, speedTerms, us.data(), sums.data(), points);
-
-    for (int i = 0; i < points; ++i)
-        speeds[i] = std::max (0.0, 1.0 - startPower * sums[(size_t) i]);
-
-    carry.power = startPower * sums[(size_t) count];
-    carry.chunks = (carried.power > 0.0 ? carried.chunks : 0) + 1;
-
     const auto startSpeed = speeds[0];
-    const auto gainTerms =
-        startSpeed > 0.0 ? seriesTerms (kGainSeries, (startSpeed - speeds[count]) / startSpeed, 1.0, kGainTolerance)
-                         : -1;
+    const auto gainTerms = startSpeed > 0.0 ? seriesTerms (kGainSeries, (startSpeed - speeds[points - 1]) / startSpeed,
+                                                           1.0, kGainTolerance)
+                                            : -1;
 
     if (gainTerms < 0)
     {
@@ -165,7 +165,7 @@ void TapeStop::fillCurve (double progress, double progressStep, int first, int c
         return;
     }
 
-    const auto startGain = carried.gain > 0.0 ? carried.gain : std::pow (startSpeed, kGainPower);
+    const auto startGain = carried.gain > 0.0 && carried.power > 0.0 ? carried.gain : std::pow (startSpeed, kGainPower);
     const auto inverseSpeed = 1.0 / startSpeed;
 
     for (int i = 0; i < points; ++i)
@@ -177,7 +177,8 @@ void TapeStop::fillCurve (double progress, double progressStep, int first, int c
         gains[i] = startGain * sums[(size_t) i];
 
     // Carried only beside the power it belongs with.
-    carry.gain = carried.power > 0.0 || carried.gain <= 0.0 ? gains[count] : 0.0;
+    if (points > count)
+        carry.gain = gains[count];
 }
 
 void TapeStop::process (float* const* buffers, int numChannels, int startSample, int numSamples, double progress,
