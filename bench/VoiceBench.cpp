@@ -9,6 +9,7 @@
 
 #include "engine/ClampFinite.h"
 #include "engine/modules/Flanger.h"
+#include "engine/modules/RingModulator.h"
 #include "engine/modules/TapeStop.h"
 
 #include <benchmark/benchmark.h>
@@ -508,4 +509,74 @@ void tapeStopAfter (benchmark::State& state)
     runTapeStop (state, module);
 }
 BENCHMARK (tapeStopAfter)->Name ("Voice/TapeStop/after");
+
+//==================================================================================================
+/** The ring modulator as it was: the carrier rotated one step per sample beside the signal. */
+struct RingBefore
+{
+    __attribute__ ((noinline)) void process (float* const* buffers, int numChannels, int startSample,
+                                             int numSamples) noexcept
+    {
+        constexpr int resyncFrames = 256;
+        const auto numProcessed = std::min (kNumChannels, numChannels);
+        const auto increment = clampFinite (phaseIncrement, 0.0, juce::MathConstants<double>::pi);
+        const auto wet = (float) clampFinite ((double) mix, 0.0, 1.0);
+        const auto dry = 1.0f - wet;
+        const auto stepSin = std::sin (increment);
+        const auto stepCos = std::cos (increment);
+        auto* const x0 = buffers[0] + startSample;
+        auto* const x1 = numProcessed > 1 ? buffers[1] + startSample : nullptr;
+
+        for (int done = 0; done < numSamples; done += resyncFrames)
+        {
+            const auto end = std::min (numSamples, done + resyncFrames);
+            auto carrierSin = std::sin (phase);
+            auto carrierCos = std::cos (phase);
+
+            for (int i = done; i < end; ++i)
+            {
+                x0[i] = dry * x0[i] + wet * x0[i] * (float) carrierSin;
+
+                if (x1 != nullptr)
+                    x1[i] = dry * x1[i] + wet * x1[i] * (float) carrierCos;
+
+                phase += increment;
+
+                if (phase > kTwoPi)
+                    phase -= kTwoPi;
+
+                const auto nextSin = carrierSin * stepCos + carrierCos * stepSin;
+                carrierCos = carrierCos * stepCos - carrierSin * stepSin;
+                carrierSin = nextSin;
+            }
+        }
+    }
+
+    double phaseIncrement = 0.0, phase = 0.0;
+    float mix = 0.0f;
+};
+
+/** A ring modulator of the heaviest gesture: a 440 Hz carrier, 60 % wet. */
+template <typename Module>
+void runRing (benchmark::State& state, Module& module)
+{
+    module.phaseIncrement = 440.0 * kTwoPi / kSampleRate;
+    module.mix = 0.6f;
+    runInReverbUnits (state, [&] (float* const* channels) { module.process (channels, kNumChannels, 0, kBlockSize); });
+}
+
+void ringBefore (benchmark::State& state)
+{
+    RingBefore module;
+    runRing (state, module);
+}
+BENCHMARK (ringBefore)->Name ("Voice/RingModulator/before");
+
+void ringAfter (benchmark::State& state)
+{
+    RingModulator module;
+    module.prepare (kSampleRate, kNumChannels);
+    runRing (state, module);
+}
+BENCHMARK (ringAfter)->Name ("Voice/RingModulator/after");
 } // namespace

@@ -5,6 +5,7 @@
 // 90 dB below the signal.
 
 #include "engine/modules/Flanger.h"
+#include "engine/modules/RingModulator.h"
 #include "engine/modules/TapeStop.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +290,63 @@ TEST (VoiceSpeedModules, TapeStopFollowsTheExactSpeedCurve)
 
         expectWithinBound ("TapeStop", rate, db);
         EXPECT_LT (drift, 1.0e-6) << "read head at " << rate << " Hz";
+    }
+}
+
+//==================================================================================================
+/** The ring modulator with a sine of the phase on every sample. */
+struct ExactRing
+{
+    void process (float* const* buffers, int startSample, int numSamples)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& x = buffers[c][startSample + i];
+                const auto carrier = (float) std::sin (phase + (c == 1 ? kHalfPi : 0.0));
+                x = (1.0f - mix) * x + mix * x * carrier;
+            }
+
+            phase = std::fmod (phase + phaseIncrement, kTwoPi);
+        }
+    }
+
+    double phaseIncrement = 0.0, phase = 0.0;
+    float mix = 0.0f;
+};
+
+TEST (VoiceSpeedModules, RingModulatorFollowsTheExactCarrier)
+{
+    for (const auto rate : kSampleRates)
+    {
+        const Stereo input ((int) (kSeconds * rate), 51);
+        RingModulator module;
+        ExactRing exact;
+        module.prepare (rate, 2);
+
+        const auto db = compare (
+            input, 52,
+            [&] (juce::Random& random, int done)
+            {
+                // Now and then a new carrier, 0.1 Hz up to the Nyquist rate, and a new mix.
+                if (done > 0 && random.nextInt (10) != 0)
+                    return;
+
+                module.phaseIncrement = exact.phaseIncrement =
+                    kTwoPi * 0.1 * std::pow (5.0 * rate, random.nextDouble()) / rate;
+                module.mix = exact.mix = random.nextFloat();
+            },
+            [&] (int which, float* const* buffers, int start, int count)
+            {
+                if (which == 0)
+                    module.process (buffers, 2, start, count);
+                else
+                    exact.process (buffers, start, count);
+            });
+
+        expectWithinBound ("RingModulator", rate, db);
+        EXPECT_NEAR (module.getPhase(), exact.phase, 1.0e-9) << rate << " Hz";
     }
 }
 } // namespace
