@@ -57,15 +57,40 @@ int seriesTerms (const Series& c, double spread, double scale, double tolerance)
     return -1;
 }
 
-/** sums[i] = sum c[m] us[i]^m over m = 0..n for count samples, by Horner's rule run across the
-    samples, one coefficient at a time (so the samples' chains overlap). */
+/** sums[i] = sum c[m] us[i]^m over m = 0..n for count samples, by Horner's rule, kGroup samples
+    at a time kept in registers (so the samples' chains overlap). */
 void sumSeries (const Series& c, int n, const double* us, double* sums, int count) noexcept
 {
-    std::fill (sums, sums + count, c[(size_t) n]);
+    constexpr int kGroup = 8;
+    auto i = 0;
 
-    for (int m = n - 1; m >= 0; --m)
-        for (int i = 0; i < count; ++i)
-            sums[i] = sums[i] * us[i] + c[(size_t) m];
+    for (; i + kGroup <= count; i += kGroup)
+    {
+        std::array<double, kGroup> acc, u;
+
+        for (size_t k = 0; k < kGroup; ++k)
+        {
+            acc[k] = c[(size_t) n];
+            u[k] = us[(size_t) i + k];
+        }
+
+        for (int m = n - 1; m >= 0; --m)
+            for (size_t k = 0; k < kGroup; ++k)
+                acc[k] = acc[k] * u[k] + c[(size_t) m];
+
+        for (size_t k = 0; k < kGroup; ++k)
+            sums[(size_t) i + k] = acc[k];
+    }
+
+    for (; i < count; ++i)
+    {
+        auto acc = c[(size_t) n];
+
+        for (int m = n - 1; m >= 0; --m)
+            acc = acc * us[i] + c[(size_t) m];
+
+        sums[i] = acc;
+    }
 }
 } // namespace
 
