@@ -69,10 +69,15 @@ void Flanger::process (float* const* buffers, int numChannels, int startSample, 
     // The LFO runs in kLanes interleaved rotations, lane k kLanes steps apart from its phase + k
     // steps, so that no sample waits for the one before. One rotation: the sine of the next phase
     // is s cos(step) + c sin(step).
-    const auto stepSin = std::sin (increment);
-    const auto stepCos = std::cos (increment);
-    const auto laneSin = std::sin ((double) kLanes * increment);
-    const auto laneCos = std::cos ((double) kLanes * increment);
+    // The rotations' steps hold while the rate does.
+    if (increment != rotationIncrement)
+    {
+        rotationIncrement = increment;
+        rotation = { std::sin (increment), std::cos (increment), std::sin ((double) kLanes * increment),
+                     std::cos ((double) kLanes * increment) };
+    }
+
+    const auto [stepSin, stepCos, laneSin, laneCos] = rotation;
 
     // A chunk no longer than the line (only at absurdly low sample rates is it shorter than one).
     const auto chunkLength = std::min (kChunk, lineLength / (int) kLanes * (int) kLanes);
