@@ -68,8 +68,7 @@ void Flanger::process (float* const* buffers, int numChannels, int startSample, 
 
     // The LFO runs in kLanes interleaved rotations, lane k kLanes steps apart from its phase + k
     // steps, so that no sample waits for the one before. One rotation: the sine of the next phase
-    // is s cos(step) + c sin(step).
-    // The rotations' steps hold while the rate does.
+    // is s cos(step) + c sin(step). The steps are kept while the rate holds.
     if (increment != rotationIncrement)
     {
         rotationIncrement = increment;
@@ -79,7 +78,8 @@ void Flanger::process (float* const* buffers, int numChannels, int startSample, 
 
     const auto [stepSin, stepCos, laneSin, laneCos] = rotation;
 
-    // A chunk no longer than the line (only at absurdly low sample rates is it shorter than one).
+    // A chunk is never longer than the line, which only at very low sample rates is shorter than
+    // kChunk.
     const auto chunkLength = std::min (kChunk, lineLength / (int) kLanes * (int) kLanes);
     std::array<double, kChunk> lfoSin, lfoCos;
     std::array<int, kChunk> wholes;

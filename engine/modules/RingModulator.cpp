@@ -43,8 +43,7 @@ void RingModulator::process (float* const* buffers, int numChannels, int startSa
 
     // The carrier runs in kLanes interleaved rotations, lane k kLanes steps apart from its phase
     // + k steps, so that no sample waits for the one before. One rotation: the sine of the next
-    // phase is s cos(step) + c sin(step).
-    // The rotations' steps hold while the rate does.
+    // phase is s cos(step) + c sin(step). The steps are kept while the rate holds.
     if (increment != rotationIncrement)
     {
         rotationIncrement = increment;
