@@ -401,11 +401,19 @@ void EngineVoice::renderChunk (float* const* out, const float* const* in, int nu
         const auto count = std::min (kFadeChunk, numSamples - done);
         const auto before = level;
 
-        for (int i = 0; i < count; ++i)
+        // A level at its target stays there.
+        if (level == targetLevel)
         {
-            level = targetLevel > level ? std::min (level + levelStep, targetLevel)
-                                        : std::max (level - levelStep, targetLevel);
-            levels[(size_t) i] = level;
+            std::fill (levels.begin(), levels.begin() + count, level);
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                level = targetLevel > level ? std::min (level + levelStep, targetLevel)
+                                            : std::max (level - levelStep, targetLevel);
+                levels[(size_t) i] = level;
+            }
         }
 
         // The level moves one way only, so the same level at both ends held all along.
@@ -430,12 +438,25 @@ void EngineVoice::renderChunk (float* const* out, const float* const* in, int nu
             auto* const sent = send[(size_t) c] + done;
             auto* const mixed = out[c] + done;
 
-            // A voice at level 0 leaves the output alone.
-            for (int i = 0; i < count; ++i)
+            if (! active)
+                std::fill (sent, sent + count, 0.0f);
+            else
+                for (int i = 0; i < count; ++i)
+                    sent[i] = dry[i] * volume * fadeIns[(size_t) i];
+
+            // A voice at level 0 leaves the output alone; one held above it scales the output
+            // by one gain all through the chunk.
+            if (moving)
             {
-                const auto g = active ? dry[i] * volume * fadeIns[(size_t) i] : 0.0f;
-                sent[i] = g;
-                mixed[i] = levels[(size_t) i] > 0.0f ? mixed[i] * fadeOuts[(size_t) i] + g : mixed[i];
+                for (int i = 0; i < count; ++i)
+                    mixed[i] = levels[(size_t) i] > 0.0f ? mixed[i] * fadeOuts[(size_t) i] + sent[i] : mixed[i];
+            }
+            else if (levels[0] > 0.0f)
+            {
+                const auto fadeOut = fadeOuts[0];
+
+                for (int i = 0; i < count; ++i)
+                    mixed[i] = mixed[i] * fadeOut + sent[i];
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -17,6 +18,10 @@ constexpr double kMaxPhaseIncrement = juce::MathConstants<double>::pi;
 /** The LFO turns by rotating its sine and cosine one step per sample; every this many samples they
     are taken afresh from the phase, so rounding never builds up. */
 constexpr int kLfoResyncFrames = 256;
+/** Samples whose LFO values and read positions are worked out together, ahead of the lines. */
+constexpr int kChunk = 64;
+constexpr size_t kLanes = 4;
+static_assert (kLfoResyncFrames % kChunk == 0 && kChunk % (int) kLanes == 0);
 } // namespace
 
 double Flanger::maxDelayFramesFor (double sampleRate) noexcept
@@ -32,7 +37,7 @@ void Flanger::prepare (double newSampleRate, int newChannels)
     channels = std::clamp (newChannels, 1, 2);
     lineLength = kLineMargin + (int) std::ceil (maxDelayFramesFor (sampleRate));
     maxDelayFrames = (double) (lineLength - kLineMargin);
-    lines.assign ((size_t) channels, std::vector<float> ((size_t) lineLength, 0.0f));
+    lines.assign ((size_t) channels, std::vector<float> ((size_t) lineLength + 1, 0.0f));
     clear();
 }
 
@@ -60,57 +65,105 @@ void Flanger::process (float* const* buffers, int numChannels, int startSample, 
     const auto wet = (float) clampFinite ((double) mix, 0.0, 1.0);
     const auto dry = 1.0f - wet;
     const auto length = (double) lineLength;
-    // One step of the rotation: the sine of the next phase is s cos(step) + c sin(step).
-    const auto stepSin = std::sin (increment);
-    const auto stepCos = std::cos (increment);
+
+    // The LFO runs in kLanes interleaved rotations, lane k kLanes steps apart from its phase + k
+    // steps, so that no sample waits for the one before. One rotation: the sine of the next phase
+    // is s cos(step) + c sin(step). The steps are kept while the rate holds.
+    if (increment != rotationIncrement)
+    {
+        rotationIncrement = increment;
+        rotation = { std::sin (increment), std::cos (increment), std::sin ((double) kLanes * increment),
+                     std::cos ((double) kLanes * increment) };
+    }
+
+    const auto [stepSin, stepCos, laneSin, laneCos] = rotation;
+
+    // A chunk is never longer than the line, which only at very low sample rates is shorter than
+    // kChunk.
+    const auto chunkLength = std::min (kChunk, lineLength / (int) kLanes * (int) kLanes);
+    std::array<double, kChunk> lfoSin, lfoCos;
+    std::array<int, kChunk> wholes;
+    std::array<float, kChunk> fractions;
 
     for (int done = 0; done < numSamples; done += kLfoResyncFrames)
     {
-        const auto end = std::min (numSamples, done + kLfoResyncFrames);
+        const auto resyncEnd = std::min (numSamples, done + kLfoResyncFrames);
         // The second channel runs a quarter cycle ahead: sin (phase + pi / 2) is the cosine.
-        auto lfoSin = std::sin (phase);
-        auto lfoCos = std::cos (phase);
+        std::array<double, kLanes> sines, cosines;
+        sines[0] = std::sin (phase);
+        cosines[0] = std::cos (phase);
 
-        for (int i = done; i < end; ++i)
+        for (size_t k = 1; k < kLanes; ++k)
         {
-            const auto l0 = lfoSin;
-            const auto l1 = stereoLfo ? lfoCos : l0;
+            sines[k] = sines[k - 1] * stepCos + cosines[k - 1] * stepSin;
+            cosines[k] = cosines[k - 1] * stepCos - sines[k - 1] * stepSin;
+        }
+
+        for (int first = done; first < resyncEnd; first += chunkLength)
+        {
+            // Chunks and resync stretches are whole numbers of lane groups, so only the last chunk
+            // of a call leaves its lanes part way through a group.
+            const auto count = std::min (chunkLength, resyncEnd - first);
+
+            for (int i = 0; i < count; i += (int) kLanes)
+            {
+                for (size_t k = 0; k < kLanes; ++k)
+                {
+                    lfoSin[(size_t) i + k] = sines[k];
+                    lfoCos[(size_t) i + k] = cosines[k];
+                    const auto nextSin = sines[k] * laneCos + cosines[k] * laneSin;
+                    cosines[k] = cosines[k] * laneCos - sines[k] * laneSin;
+                    sines[k] = nextSin;
+                }
+            }
 
             for (int c = 0; c < numProcessed; ++c)
             {
-                auto& line = lines[(size_t) c];
-                auto& x = buffers[c][startSample + i];
+                const auto& lfo = c > 0 && stereoLfo ? lfoCos : lfoSin;
+                // A line ahead, so the read position is never below 0; as the delay stays within
+                // the line and a chunk is no longer than the line, it is less than three lines on,
+                // and two wraps bring it into range (whole-number steps, so the loop vectorises).
+                const auto base = (double) writePosition + length;
 
-                // The clamp keeps the delay within the line, so one wrap brings the read position
-                // into range (a read never laps the line).
-                const auto d = std::clamp ((c == 0 ? l0 : l1) * swing + middle, kMinDelayFrames, maxDelayFrames);
-                auto r = (double) writePosition - d;
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto d =
+                        std::min (std::max (lfo[(size_t) i] * swing + middle, kMinDelayFrames), maxDelayFrames);
+                    const auto r = base + (double) i - d;
+                    auto i0 = (int) r;
+                    fractions[(size_t) i] = (float) (r - (double) i0);
+                    i0 -= i0 >= lineLength ? lineLength : 0;
+                    wholes[(size_t) i] = i0 >= lineLength ? i0 - lineLength : i0;
+                }
 
-                if (r < 0.0)
-                    r += length;
+                auto* const line = lines[(size_t) c].data();
+                auto* const x = buffers[c] + startSample + first;
+                auto write = writePosition;
 
-                auto i0 = (int) r;
-                const auto f = (float) (r - (double) i0);
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto i0 = wholes[(size_t) i];
+                    const auto f = fractions[(size_t) i];
+                    const auto y = (1.0f - f) * line[i0] + f * line[i0 + 1];
+                    const auto in = x[i];
+                    line[write] = in + y * fb;
 
-                if (i0 >= lineLength)
-                    i0 -= lineLength;
+                    // The guard frame past the end repeats the first, for the read beside it.
+                    if (write == 0)
+                        line[lineLength] = line[0];
 
-                const auto i1 = i0 + 1 < lineLength ? i0 + 1 : 0;
-                const auto y = (1.0f - f) * line[(size_t) i0] + f * line[(size_t) i1];
-
-                line[(size_t) writePosition] = x + y * fb;
-                x = dry * x + wet * y;
+                    x[i] = dry * in + wet * y;
+                    write = write + 1 < lineLength ? write + 1 : 0;
+                }
             }
 
-            writePosition = writePosition + 1 < lineLength ? writePosition + 1 : 0;
-            phase += increment;
+            writePosition += count;
+            writePosition -= writePosition >= lineLength ? lineLength : 0;
+
+            phase += (double) count * increment;
 
             if (phase > kTwoPi)
-                phase -= kTwoPi;
-
-            const auto nextSin = lfoSin * stepCos + lfoCos * stepSin;
-            lfoCos = lfoCos * stepCos - lfoSin * stepSin;
-            lfoSin = nextSin;
+                phase = std::fmod (phase, kTwoPi);
         }
     }
 }

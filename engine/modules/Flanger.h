@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <vector>
 
 /** The flanger module of a voice: a short delay line swept by a sine LFO (a quarter cycle apart
@@ -55,6 +57,11 @@ public:
     float mix = 0.5f;
 
 private:
+    /** Sine and cosine of one step and of four steps of the phase, for the phase increment
+        rotationIncrement (none yet at -1). */
+    double rotationIncrement = -1.0;
+    std::array<double, 4> rotation {};
+
     double sampleRate = 48000.0;
     int channels = 2;
     int lineLength = 0;

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -16,6 +17,10 @@ constexpr double kMaxPhaseIncrement = juce::MathConstants<double>::pi;
 /** The carrier turns by rotating its sine and cosine one step per sample; every this many samples
     they are taken afresh from the phase, so rounding never builds up. */
 constexpr int kCarrierResyncFrames = 256;
+/** Samples whose carrier is worked out together, ahead of the signal. */
+constexpr int kChunk = 64;
+constexpr size_t kLanes = 4;
+static_assert (kCarrierResyncFrames % kChunk == 0 && kChunk % (int) kLanes == 0);
 } // namespace
 
 void RingModulator::prepare (double newSampleRate, int newChannels) noexcept
@@ -36,34 +41,70 @@ void RingModulator::process (float* const* buffers, int numChannels, int startSa
     const auto wet = (float) clampFinite ((double) mix, 0.0, 1.0);
     const auto dry = 1.0f - wet;
 
-    // One step of the rotation: the sine of the next phase is s cos(step) + c sin(step).
-    const auto stepSin = std::sin (increment);
-    const auto stepCos = std::cos (increment);
+    // The carrier runs in kLanes interleaved rotations, lane k kLanes steps apart from its phase
+    // + k steps, so that no sample waits for the one before. One rotation: the sine of the next
+    // phase is s cos(step) + c sin(step). The steps are kept while the rate holds.
+    if (increment != rotationIncrement)
+    {
+        rotationIncrement = increment;
+        rotation = { std::sin (increment), std::cos (increment), std::sin ((double) kLanes * increment),
+                     std::cos ((double) kLanes * increment) };
+    }
+
+    const auto [stepSin, stepCos, laneSin, laneCos] = rotation;
     auto* const x0 = buffers[0] + startSample;
     auto* const x1 = numProcessed > 1 ? buffers[1] + startSample : nullptr;
+    std::array<float, kChunk> carrierSin, carrierCos;
 
     for (int done = 0; done < numSamples; done += kCarrierResyncFrames)
     {
-        const auto end = std::min (numSamples, done + kCarrierResyncFrames);
+        const auto resyncEnd = std::min (numSamples, done + kCarrierResyncFrames);
         // The second channel's carrier, sin (phase + pi / 2), is the cosine.
-        auto carrierSin = std::sin (phase);
-        auto carrierCos = std::cos (phase);
+        std::array<double, kLanes> sines, cosines;
+        sines[0] = std::sin (phase);
+        cosines[0] = std::cos (phase);
 
-        for (int i = done; i < end; ++i)
+        for (size_t k = 1; k < kLanes; ++k)
         {
-            x0[i] = dry * x0[i] + wet * x0[i] * (float) carrierSin;
+            sines[k] = sines[k - 1] * stepCos + cosines[k - 1] * stepSin;
+            cosines[k] = cosines[k - 1] * stepCos - sines[k - 1] * stepSin;
+        }
+
+        // Chunks and resync stretches are whole numbers of lane groups, so only the last chunk
+        // of a call leaves its lanes part way through a group.
+        for (int first = done; first < resyncEnd; first += kChunk)
+        {
+            const auto count = std::min (kChunk, resyncEnd - first);
+
+            for (int i = 0; i < count; i += (int) kLanes)
+            {
+                for (size_t k = 0; k < kLanes; ++k)
+                {
+                    carrierSin[(size_t) i + k] = (float) sines[k];
+                    carrierCos[(size_t) i + k] = (float) cosines[k];
+                    const auto nextSin = sines[k] * laneCos + cosines[k] * laneSin;
+                    cosines[k] = cosines[k] * laneCos - sines[k] * laneSin;
+                    sines[k] = nextSin;
+                }
+            }
+
+            auto* const y0 = x0 + first;
+
+            for (int i = 0; i < count; ++i)
+                y0[i] = dry * y0[i] + wet * y0[i] * carrierSin[(size_t) i];
 
             if (x1 != nullptr)
-                x1[i] = dry * x1[i] + wet * x1[i] * (float) carrierCos;
+            {
+                auto* const y1 = x1 + first;
 
-            phase += increment;
+                for (int i = 0; i < count; ++i)
+                    y1[i] = dry * y1[i] + wet * y1[i] * carrierCos[(size_t) i];
+            }
+
+            phase += (double) count * increment;
 
             if (phase > kTwoPi)
-                phase -= kTwoPi;
-
-            const auto nextSin = carrierSin * stepCos + carrierCos * stepSin;
-            carrierCos = carrierCos * stepCos - carrierSin * stepSin;
-            carrierSin = nextSin;
+                phase = std::fmod (phase, kTwoPi);
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 /** The ring modulator module of a voice: multiplies the signal with a sine carrier (a quarter
     cycle later on the second channel), mixed with the dry signal. The carrier runs on across
     sub-blocks and gestures. Audio thread. */
@@ -25,6 +27,11 @@ public:
     float mix = 0.6f;
 
 private:
+    /** Sine and cosine of one step and of four steps of the phase, for the phase increment
+        rotationIncrement (none yet at -1). */
+    double rotationIncrement = -1.0;
+    std::array<double, 4> rotation {};
+
     double sampleRate = 48000.0;
     int channels = 2;
     double phase = 0.0;

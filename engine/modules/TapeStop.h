@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 /** The tape stop module of a voice: a read head that follows the writer at normal speed when the
@@ -44,11 +45,30 @@ public:
     /** Speed curve: speed = 1 - progress^exponent, 1..4. */
     double exponent = 2.5;
 
+    /** Longest binomial series the speed curve takes over a chunk, and its coefficients. */
+    static constexpr int kMaxSeriesTerms = 16;
+    using Series = std::array<double, kMaxSeriesTerms + 1>;
+
 private:
+    /** What one chunk of the curve hands the next: the power and the gain at its first sample
+        (0 when it has none) and how many chunks in a row have carried them. */
+    struct Carry
+    {
+        double power = 0.0;
+        double gain = 0.0;
+        int chunks = 0;
+    };
+
     /** The speeds and gains of count samples from the call's sample first on, as speedAt and
-        speed^0.4 give them. */
-    void fillCurve (double progress, double progressStep, int first, int count, double* speeds,
-                    double* gains) const noexcept;
+        speed^0.4 give them; where worked out by series, also those of the sample after, in
+        speeds[count] and gains[count] (the arrays hold count + 1). carry comes from the chunk
+        before in the same call and is left for the next. */
+    void fillCurve (double progress, double progressStep, int first, int count, double* speeds, double* gains,
+                    Carry& carry) const noexcept;
+
+    /** The binomial series of the clamped exponent seriesExponent (none yet at -1). */
+    double seriesExponent = -1.0;
+    Series speedSeries {};
 
     double sampleRate = 48000.0;
     int channels = 2;
