@@ -661,13 +661,17 @@ void worstCase (benchmark::State& state)
     if (blockSize == 32 && largest > 0.0)
     {
         state.counters["per512"] = perFrame / largest;
-        std::snprintf (labelText, sizeof (labelText), "target: reverbUnits <= %.2g, per512 <= %.2g", kTargetReverbUnits,
-                       kTargetSmallBlockRatio);
+        // Small blocks are held to their cost per frame against the largest blocks.
+        std::snprintf (labelText, sizeof (labelText), "target: per512 <= %.2g", kTargetSmallBlockRatio);
     }
-    else
+    else if (blockSize == 128)
     {
         std::snprintf (labelText, sizeof (labelText), "target: reverbUnits <= %.2g (rtf >= %g at today's unit)",
                        kTargetReverbUnits, kTargetRtf);
+    }
+    else
+    {
+        std::snprintf (labelText, sizeof (labelText), "the reference of per512");
     }
 
     state.SetLabel (labelText);
