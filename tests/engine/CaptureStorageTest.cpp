@@ -260,6 +260,10 @@ TEST (CaptureStorage, VoiceHoldsOneCaptureStorage)
     voice->prepare (&history, kSampleRate, kBlock, kStereo);
     const auto taken = heapInUse() - before;
 
+    // A sanitizer's allocator keeps its own books and leaves glibc's counters untouched.
+    if (taken <= 0.0)
+        GTEST_SKIP() << "this allocator does not report to mallinfo2";
+
     EXPECT_GT (taken, captureBytes + linesBytes);
     EXPECT_LT (taken, captureBytes + linesBytes + kRestBytes);
 }
