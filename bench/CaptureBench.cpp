@@ -12,17 +12,15 @@
 #include "engine/InputHistory.h"
 #include "engine/TransportState.h"
 
-#include <benchmark/benchmark.h>
-
-#include <juce_core/juce_core.h>
+#include "BenchSupport.h"
 
 #include <array>
 #include <vector>
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kChannels = 2;
+using namespace bench;
+
 constexpr double kSlowBpm = 40.0;
 constexpr juce::int64 kNoiseSeed = 4321;
 /** "divide.bars" choice 2 is 4 bars; "stutter.division" choice 0 is 1/1. */
@@ -36,9 +34,9 @@ struct CaptureRig
 {
     explicit CaptureRig (int blockSize)
         : block (blockSize)
-        , noise ((size_t) kChannels, std::vector<float> ((size_t) (blockSize * kNoiseBlocks)))
-        , out ((size_t) kChannels, std::vector<float> ((size_t) blockSize))
-        , in ((size_t) kChannels, std::vector<float> ((size_t) blockSize))
+        , noise ((size_t) kNumChannels, std::vector<float> ((size_t) (blockSize * kNoiseBlocks)))
+        , out ((size_t) kNumChannels, std::vector<float> ((size_t) blockSize))
+        , in ((size_t) kNumChannels, std::vector<float> ((size_t) blockSize))
     {
         juce::Random random (kNoiseSeed);
 
@@ -50,8 +48,8 @@ struct CaptureRig
         transport.setBpm (kSlowBpm);
 
         const auto ring = (int) (EngineVoice::kCaptureSeconds * kSampleRate);
-        history.resize (kChannels, ring);
-        voice.prepare (&history, kSampleRate, blockSize, kChannels);
+        history.resize (kNumChannels, ring);
+        voice.prepare (&history, kSampleRate, blockSize, kNumChannels);
 
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = gestureParamTable[i].defaultValue;
@@ -75,7 +73,7 @@ struct CaptureRig
     {
         const auto offset = (size_t) ((next++ % kNoiseBlocks) * block);
         const float* channels[] = { noise[0].data() + offset, noise[1].data() + offset };
-        history.push (channels, kChannels, block);
+        history.push (channels, kNumChannels, block);
     }
 
     void start() { voice.start (values.data(), transport, -1, transport.samplesOfDivision (1, 0), 1.0f); }
@@ -84,7 +82,7 @@ struct CaptureRig
     {
         float* outChannels[] = { out[0].data(), out[1].data() };
         const float* inChannels[] = { in[0].data(), in[1].data() };
-        voice.render (outChannels, inChannels, kChannels, 0, block);
+        voice.render (outChannels, inChannels, kNumChannels, 0, block);
         benchmark::DoNotOptimize (out[0].data());
     }
 
@@ -142,7 +140,7 @@ void captureWholeCopy (benchmark::State& state)
     CaptureRig rig (kBudgetBlock);
     CaptureBuffer buffer;
     const auto ring = rig.history.getLength();
-    buffer.prepare (kSampleRate, kChannels, ring + 1);
+    buffer.prepare (kSampleRate, kNumChannels, ring + 1);
 
     for (auto _ : state)
     {

@@ -1,134 +1,25 @@
 // Benchmarks of the delay, the gate's gain and the processor's output mix, each beside a plain
-// copy of the code as it was written before (the "before" cases), in reverb units: a case's CPU
-// per frame over that of one juce::Reverb (room size 1, stereo, 128-sample blocks) on the same
-// noise. Each case times the reverb itself, half before and half after its own loop, on the thread
-// CPU clock, so that the before/after ratio comes from one run on a shared machine. All cases:
-// 48 kHz stereo, 128-sample blocks of full-scale noise, refilled every block, settings of the
-// heaviest gesture.
-//   reverbUnits  the case's cost per frame in reverb units
-//   rtf          seconds of audio processed per second of CPU
+// copy of the code as it was written before (the "before" cases), in reverb units (see
+// BenchSupport.h), so that the before/after ratio comes from one run on a shared machine. All
+// cases: 48 kHz stereo, 128-sample blocks of full-scale noise, refilled every block, settings of
+// the heaviest gesture.
 
 #include "engine/OutputMix.h"
 #include "engine/modules/PingPongDelay.h"
 #include "engine/modules/StepGate.h"
 
-#include <benchmark/benchmark.h>
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "BenchSupport.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <vector>
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kNumChannels = 2;
-constexpr int kBlockSize = 128;
+using namespace bench;
+
 constexpr juce::int64 kNoiseSeed = 4321;
-/** Blocks of the reverb timed on each side of a case's loop. */
-constexpr int kUnitBlocksEachSide = 4000;
-
-double threadCpuSeconds() noexcept
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
-}
-
-/** A block of noise and the buffer it is copied into before each block is processed. */
-struct NoiseBlock
-{
-    NoiseBlock()
-        : buffer (kNumChannels, kBlockSize)
-        , noise (kNumChannels, kBlockSize)
-    {
-        juce::Random random (kNoiseSeed);
-
-        for (int c = 0; c < kNumChannels; ++c)
-            for (int s = 0; s < kBlockSize; ++s)
-                noise.setSample (c, s, 2.0f * random.nextFloat() - 1.0f);
-
-        refill();
-    }
-
-    void refill() noexcept
-    {
-        for (int c = 0; c < kNumChannels; ++c)
-            buffer.copyFrom (c, 0, noise, c, 0, kBlockSize);
-    }
-
-    float* const* channels() noexcept { return buffer.getArrayOfWritePointers(); }
-
-    void keep() noexcept
-    {
-        benchmark::DoNotOptimize (buffer.getArrayOfWritePointers());
-        benchmark::ClobberMemory();
-    }
-
-    juce::AudioBuffer<float> buffer;
-    juce::AudioBuffer<float> noise;
-};
-
-/** The unit: one juce::Reverb at room size 1 on stereo noise. */
-struct ReverbUnit
-{
-    ReverbUnit()
-    {
-        reverb.setSampleRate (kSampleRate);
-        auto parameters = reverb.getParameters();
-        parameters.roomSize = 1.0f;
-        reverb.setParameters (parameters);
-    }
-
-    /** CPU seconds of numBlocks blocks. */
-    double time (int numBlocks) noexcept
-    {
-        const auto start = threadCpuSeconds();
-
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            block.refill();
-            reverb.processStereo (block.buffer.getWritePointer (0), block.buffer.getWritePointer (1), kBlockSize);
-            block.keep();
-        }
-
-        return threadCpuSeconds() - start;
-    }
-
-    juce::Reverb reverb;
-    NoiseBlock block;
-};
-
-/** Runs body (block) once per iteration on a refilled block and reports its cost per frame in
-    reverb units and its rtf. */
-template <typename Body>
-void runInReverbUnits (benchmark::State& state, Body&& body)
-{
-    ReverbUnit unit;
-    NoiseBlock block;
-    unit.time (kUnitBlocksEachSide / 4);
-
-    const auto unitBefore = unit.time (kUnitBlocksEachSide);
-    const auto start = threadCpuSeconds();
-
-    for (auto _ : state)
-    {
-        block.refill();
-        body (block.channels());
-        block.keep();
-    }
-
-    const auto caseSeconds = threadCpuSeconds() - start;
-    const auto unitAfter = unit.time (kUnitBlocksEachSide);
-
-    const auto blocks = (double) std::max<benchmark::IterationCount> (1, state.iterations());
-    const auto unitPerBlock = (unitBefore + unitAfter) / (2.0 * kUnitBlocksEachSide);
-    state.counters["reverbUnits"] = (caseSeconds / blocks) / unitPerBlock;
-    state.counters["rtf"] = benchmark::Counter (blocks * kBlockSize / kSampleRate, benchmark::Counter::kIsRate);
-}
 
 //==================================================================================================
 /** The delay as it was: a sample at a time, the wrap checked on every sample. */
@@ -200,12 +91,13 @@ void runDelay (benchmark::State& state, Delay& delay)
 {
     juce::AudioBuffer<float> echoes (kNumChannels, kBlockSize);
     echoes.clear();
-    runInReverbUnits (state,
-                      [&] (float* const* channels)
-                      {
-                          delay.process (channels, echoes.getArrayOfWritePointers(), kNumChannels, 0, kBlockSize);
-                          benchmark::DoNotOptimize (echoes.getWritePointer (0));
-                      });
+    runOnNoiseInReverbUnits (state, kNoiseSeed,
+                             [&] (float* const* channels)
+                             {
+                                 delay.process (channels, echoes.getArrayOfWritePointers(), kNumChannels, 0,
+                                                kBlockSize);
+                                 benchmark::DoNotOptimize (echoes.getWritePointer (0));
+                             });
 }
 
 void delayBefore (benchmark::State& state)
@@ -245,7 +137,7 @@ template <typename Mix>
 void runMix (benchmark::State& state, Mix&& mix)
 {
     const auto moving = state.range (0) != 0;
-    NoiseBlock dry;
+    NoiseBlock dry (kNoiseSeed);
     juce::LinearSmoothedValue<float> dryWet, gain;
     dryWet.reset (kSampleRate, 0.02);
     gain.reset (kSampleRate, 0.05);
@@ -253,18 +145,19 @@ void runMix (benchmark::State& state, Mix&& mix)
     gain.setCurrentAndTargetValue (0.7079f);
     auto flip = false;
 
-    runInReverbUnits (state,
-                      [&] (float* const* channels)
-                      {
-                          if (moving)
-                          {
-                              flip = ! flip;
-                              dryWet.setTargetValue (flip ? 0.7f : 0.8f);
-                              gain.setTargetValue (flip ? 0.6f : 0.7079f);
-                          }
+    runOnNoiseInReverbUnits (state, kNoiseSeed,
+                             [&] (float* const* channels)
+                             {
+                                 if (moving)
+                                 {
+                                     flip = ! flip;
+                                     dryWet.setTargetValue (flip ? 0.7f : 0.8f);
+                                     gain.setTargetValue (flip ? 0.6f : 0.7079f);
+                                 }
 
-                          mix (channels, dry.buffer.getArrayOfReadPointers(), kNumChannels, kBlockSize, dryWet, gain);
-                      });
+                                 mix (channels, dry.buffer.getArrayOfReadPointers(), kNumChannels, kBlockSize, dryWet,
+                                      gain);
+                             });
 }
 
 void outputMixBefore (benchmark::State& state)
@@ -338,12 +231,12 @@ void runGate (benchmark::State& state, Gate& gate)
     gate.attackCoefficient = (float) (1.0 - std::exp (-1.0 / (0.001 * kSampleRate)));
     gate.releaseCoefficient = (float) (1.0 - std::exp (-1.0 / (0.005 * kSampleRate)));
     juce::int64 elapsed = 0;
-    runInReverbUnits (state,
-                      [&] (float* const* channels)
-                      {
-                          gate.process (channels, kNumChannels, 0, kBlockSize, elapsed);
-                          elapsed = (elapsed + kBlockSize) % gestureSamples;
-                      });
+    runOnNoiseInReverbUnits (state, kNoiseSeed,
+                             [&] (float* const* channels)
+                             {
+                                 gate.process (channels, kNumChannels, 0, kBlockSize, elapsed);
+                                 elapsed = (elapsed + kBlockSize) % gestureSamples;
+                             });
 }
 
 void gateBefore (benchmark::State& state)

@@ -9,22 +9,19 @@
 // that holds on a shared or slower machine where absolute times do not. Each of those figures
 // comes with the figure it should reach, in the case's label.
 //
-// To add a case: build a ProcessorRig (or a UnitRig for a unit), set what the case needs, and
-// call rig.processBlock() (or process the unit on rig.buffer after rig.refill()) in the loop.
+// To add a case: build a ProcessorRig (or a NoiseBlock for a unit), set what the case needs, and
+// call rig.processBlock() (or process the unit in loopOnNoise) in the loop.
 
 #include "engine/MidiClockFollower.h"
 #include "engine/QuillmoorProcessor.h"
 #include "engine/SafetyLimiter.h"
 
-#include <benchmark/benchmark.h>
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "BenchSupport.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -34,8 +31,8 @@
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kNumChannels = 2;
+using namespace bench;
+
 constexpr juce::int64 kNoiseSeed = 1234;
 
 /** Full-scale noise: above the limiter's ceiling often enough that it reduces gain all the time. */
@@ -59,59 +56,14 @@ constexpr int kGeneratorIntensityExtreme = 2;
 /** Room for the events of one block in a MidiBuffer (bytes), so refilling it never allocates. */
 constexpr size_t kMidiBufferBytes = 1024;
 
-void fillNoise (juce::AudioBuffer<float>& buffer, float amplitude)
-{
-    juce::Random random (kNoiseSeed);
-
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        auto* samples = buffer.getWritePointer (c);
-
-        for (int s = 0; s < buffer.getNumSamples(); ++s)
-            samples[s] = amplitude * (2.0f * random.nextFloat() - 1.0f);
-    }
-}
-
 /** Sets the rtf and samples counters for a case that processes samplesPerIteration samples per
     channel in each iteration. */
 void reportRealTime (benchmark::State& state, int samplesPerIteration)
 {
     const auto samples = static_cast<double> (state.iterations()) * samplesPerIteration;
-    state.counters["rtf"] = benchmark::Counter (samples / kSampleRate, benchmark::Counter::kIsRate);
+    reportRtf (state, samples);
     state.counters["samples"] = benchmark::Counter (samples, benchmark::Counter::kIsRate);
 }
-
-/** Keeps the compiler from dropping work whose only result is the buffer's contents. */
-void keepResult (juce::AudioBuffer<float>& buffer) noexcept
-{
-    benchmark::DoNotOptimize (buffer.getArrayOfWritePointers());
-    benchmark::ClobberMemory();
-}
-
-//==================================================================================================
-/** A stereo buffer of one block and the noise it is refilled from, for a unit processed in place.
-    The refill is part of every timed iteration, in each case alike, so the cases stay comparable. */
-struct UnitRig
-{
-    UnitRig (int blockSize, float amplitude)
-        : buffer (kNumChannels, blockSize)
-        , input (kNumChannels, blockSize)
-    {
-        fillNoise (input, amplitude);
-        refill();
-    }
-
-    void refill() noexcept
-    {
-        for (int c = 0; c < kNumChannels; ++c)
-            buffer.copyFrom (c, 0, input, c, 0, buffer.getNumSamples());
-    }
-
-    int getBlockSize() const noexcept { return buffer.getNumSamples(); }
-
-    juce::AudioBuffer<float> buffer;
-    juce::AudioBuffer<float> input;
-};
 
 //==================================================================================================
 /** MIDI each block of a processor case receives. */
@@ -172,7 +124,7 @@ class ProcessorRig
 {
 public:
     ProcessorRig (int blockSize, MidiTraffic traffic, const RigSetup& setup = {})
-        : audio (blockSize, kProcessorNoiseAmplitude)
+        : audio (kNoiseSeed, kProcessorNoiseAmplitude, blockSize)
         , automateGain (setup.automateOutputGain)
     {
         processor.setPlayConfigDetails (kNumChannels, kNumChannels, kSampleRate, blockSize);
@@ -230,7 +182,7 @@ public:
         }
 
         processor.processBlock (audio.buffer, midi);
-        keepResult (audio.buffer);
+        audio.keep();
         host.advance (getBlockSize());
     }
 
@@ -282,7 +234,8 @@ private:
         run (seconds);
     }
 
-    UnitRig audio;
+    /** Refilled before every block; the refill is part of every timed block, in each case alike. */
+    NoiseBlock audio;
     HostTransport host;
     bool automateGain = true;
     juce::MidiBuffer midi;
@@ -376,39 +329,30 @@ constexpr int kUnitBlockSize = 512;
 
 void safetyLimiter (benchmark::State& state)
 {
-    UnitRig rig (kUnitBlockSize, kHotNoiseAmplitude);
+    NoiseBlock rig (kNoiseSeed, kHotNoiseAmplitude, kUnitBlockSize);
     SafetyLimiter limiter;
     limiter.prepare (kSampleRate);
-
-    for (auto _ : state)
-    {
-        rig.refill();
-        limiter.process (rig.buffer.getArrayOfWritePointers(), kNumChannels, kUnitBlockSize);
-        keepResult (rig.buffer);
-    }
-
+    loopOnNoise (state, rig,
+                 [&] (float* const* channels) { limiter.process (channels, kNumChannels, kUnitBlockSize); });
     reportRealTime (state, kUnitBlockSize);
 }
 BENCHMARK (safetyLimiter)->Name ("SafetyLimiter/process");
 
 void hardClipLoop (benchmark::State& state)
 {
-    UnitRig rig (kUnitBlockSize, kHotNoiseAmplitude);
+    NoiseBlock rig (kNoiseSeed, kHotNoiseAmplitude, kUnitBlockSize);
 
-    for (auto _ : state)
-    {
-        rig.refill();
+    loopOnNoise (state, rig,
+                 [] (float* const* channels)
+                 {
+                     for (int c = 0; c < kNumChannels; ++c)
+                     {
+                         auto* samples = channels[c];
 
-        for (int c = 0; c < kNumChannels; ++c)
-        {
-            auto* samples = rig.buffer.getWritePointer (c);
-
-            for (int s = 0; s < kUnitBlockSize; ++s)
-                samples[s] = juce::jlimit (-SafetyLimiter::kCeiling, SafetyLimiter::kCeiling, samples[s]);
-        }
-
-        keepResult (rig.buffer);
-    }
+                         for (int s = 0; s < kUnitBlockSize; ++s)
+                             samples[s] = juce::jlimit (-SafetyLimiter::kCeiling, SafetyLimiter::kCeiling, samples[s]);
+                     }
+                 });
 
     reportRealTime (state, kUnitBlockSize);
 }
@@ -416,21 +360,15 @@ BENCHMARK (hardClipLoop)->Name ("HardClipFloor/loop");
 
 void hardClipFramework (benchmark::State& state)
 {
-    UnitRig rig (kUnitBlockSize, kHotNoiseAmplitude);
+    NoiseBlock rig (kNoiseSeed, kHotNoiseAmplitude, kUnitBlockSize);
 
-    for (auto _ : state)
-    {
-        rig.refill();
-
-        for (int c = 0; c < kNumChannels; ++c)
-        {
-            auto* samples = rig.buffer.getWritePointer (c);
-            juce::FloatVectorOperations::clip (samples, samples, -SafetyLimiter::kCeiling, SafetyLimiter::kCeiling,
-                                               kUnitBlockSize);
-        }
-
-        keepResult (rig.buffer);
-    }
+    loopOnNoise (state, rig,
+                 [] (float* const* channels)
+                 {
+                     for (int c = 0; c < kNumChannels; ++c)
+                         juce::FloatVectorOperations::clip (channels[c], channels[c], -SafetyLimiter::kCeiling,
+                                                            SafetyLimiter::kCeiling, kUnitBlockSize);
+                 });
 
     reportRealTime (state, kUnitBlockSize);
 }
@@ -443,8 +381,6 @@ BENCHMARK (hardClipFramework)->Name ("HardClipFloor/FloatVectorOperations");
 // noise. It runs first, so the cases after it divide by its cost from the same run; a case run
 // without it (a filter) measures the unit itself before its own loop.
 
-constexpr int kReverbUnitBlockSize = 128;
-constexpr float kReverbUnitRoomSize = 1.0f;
 /** Audio a case that has to measure the unit itself runs it on. */
 constexpr double kReverbUnitFallbackSeconds = 30.0;
 
@@ -460,51 +396,15 @@ constexpr double kTargetBlockSharePercent = 10.0;
 constexpr double kTargetIdleReverbUnits = 0.25;
 constexpr double kTargetInstanceMiB = 24.0;
 
-double threadCpuSeconds() noexcept
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
-}
-
 /** CPU seconds per frame of the unit, as last measured in this run; 0 until then. */
 double reverbUnitSecondsPerFrame = 0.0;
-
-struct ReverbUnit
-{
-    ReverbUnit()
-        : audio (kReverbUnitBlockSize, kProcessorNoiseAmplitude)
-    {
-        auto parameters = reverb.getParameters();
-        parameters.roomSize = kReverbUnitRoomSize;
-        reverb.setParameters (parameters);
-        reverb.setSampleRate (kSampleRate);
-    }
-
-    void processBlock() noexcept
-    {
-        audio.refill();
-        reverb.processStereo (audio.buffer.getWritePointer (0), audio.buffer.getWritePointer (1), kReverbUnitBlockSize);
-        keepResult (audio.buffer);
-    }
-
-    UnitRig audio;
-    juce::Reverb reverb;
-};
 
 double unitSecondsPerFrame()
 {
     if (reverbUnitSecondsPerFrame <= 0.0)
     {
-        ReverbUnit unit;
-        const auto numBlocks = static_cast<int> (kReverbUnitFallbackSeconds * kSampleRate) / kReverbUnitBlockSize;
-        const auto begin = threadCpuSeconds();
-
-        for (int b = 0; b < numBlocks; ++b)
-            unit.processBlock();
-
-        reverbUnitSecondsPerFrame =
-            (threadCpuSeconds() - begin) / (static_cast<double> (numBlocks) * kReverbUnitBlockSize);
+        ReverbUnit unit (kNoiseSeed, kProcessorNoiseAmplitude);
+        reverbUnitSecondsPerFrame = unit.secondsPerFrameOver (kReverbUnitFallbackSeconds);
     }
 
     return reverbUnitSecondsPerFrame;
@@ -512,16 +412,16 @@ double unitSecondsPerFrame()
 
 void reverbUnit (benchmark::State& state)
 {
-    ReverbUnit unit;
+    ReverbUnit unit (kNoiseSeed, kProcessorNoiseAmplitude);
     const auto begin = threadCpuSeconds();
 
     for (auto _ : state)
         unit.processBlock();
 
-    const auto frames = static_cast<double> (state.iterations()) * kReverbUnitBlockSize;
+    const auto frames = static_cast<double> (state.iterations()) * kBlockSize;
     reverbUnitSecondsPerFrame = (threadCpuSeconds() - begin) / frames;
 
-    reportRealTime (state, kReverbUnitBlockSize);
+    reportRealTime (state, kBlockSize);
     state.counters["reverbUnits"] = 1.0;
 }
 BENCHMARK (reverbUnit)->Name ("ReverbUnit/juce::Reverb");

@@ -1,130 +1,28 @@
-// Benchmarks of the idle processor with the safety limiter on, in reverb units: a case's CPU per
-// frame over the CPU per frame of one juce::Reverb (room size 1, stereo, 128-sample blocks) on
-// the same noise. Each case times the reverb itself, half before and half after its own loop, on
-// the thread CPU clock, so that the ratio comes from one stretch of one run on a shared machine.
-//   reverbUnits  the case's cost per frame in reverb units
-//   rtf          seconds of audio processed per second of CPU
+// Benchmarks of the idle processor with the safety limiter on, in reverb units (see
+// BenchSupport.h): 48 kHz stereo, 128-sample blocks of full-scale noise.
 
 #include "engine/QuillmoorProcessor.h"
 #include "engine/SafetyLimiter.h"
 
-#include <benchmark/benchmark.h>
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "BenchSupport.h"
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kNumChannels = 2;
-constexpr int kBlockSize = 128;
+using namespace bench;
+
 constexpr juce::int64 kNoiseSeed = 1234;
 /** Full-scale noise: above the limiter's ceiling often enough that its gain moves all the time. */
 constexpr float kNoiseAmplitude = 1.0f;
-/** Blocks of the reverb timed on each side of a case's loop. */
-constexpr int kUnitBlocksEachSide = 4000;
 constexpr double kWarmUpSeconds = 1.0;
-
-double threadCpuSeconds() noexcept
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
-}
-
-/** A block of noise and the buffer it is copied into before each block is processed in place. */
-struct NoiseBlock
-{
-    NoiseBlock()
-        : buffer (kNumChannels, kBlockSize)
-        , noise (kNumChannels, kBlockSize)
-    {
-        juce::Random random (kNoiseSeed);
-
-        for (int c = 0; c < kNumChannels; ++c)
-            for (int s = 0; s < kBlockSize; ++s)
-                noise.setSample (c, s, kNoiseAmplitude * (2.0f * random.nextFloat() - 1.0f));
-
-        refill();
-    }
-
-    void refill() noexcept
-    {
-        for (int c = 0; c < kNumChannels; ++c)
-            buffer.copyFrom (c, 0, noise, c, 0, kBlockSize);
-    }
-
-    void keep() noexcept
-    {
-        benchmark::DoNotOptimize (buffer.getArrayOfWritePointers());
-        benchmark::ClobberMemory();
-    }
-
-    juce::AudioBuffer<float> buffer;
-    juce::AudioBuffer<float> noise;
-};
-
-/** The unit: one juce::Reverb at room size 1 on stereo noise. */
-struct ReverbUnit
-{
-    ReverbUnit()
-    {
-        reverb.setSampleRate (kSampleRate);
-        auto parameters = reverb.getParameters();
-        parameters.roomSize = 1.0f;
-        reverb.setParameters (parameters);
-    }
-
-    void processBlock() noexcept
-    {
-        block.refill();
-        reverb.processStereo (block.buffer.getWritePointer (0), block.buffer.getWritePointer (1), kBlockSize);
-        block.keep();
-    }
-
-    /** CPU seconds of numBlocks blocks. */
-    double time (int numBlocks) noexcept
-    {
-        const auto start = threadCpuSeconds();
-        for (int b = 0; b < numBlocks; ++b)
-            processBlock();
-        return threadCpuSeconds() - start;
-    }
-
-    juce::Reverb reverb;
-    NoiseBlock block;
-};
-
-/** Runs body once per iteration and reports its cost per frame in reverb units and its rtf. */
-template <typename Body>
-void runInReverbUnits (benchmark::State& state, Body&& body)
-{
-    ReverbUnit unit;
-    unit.time (kUnitBlocksEachSide / 4);
-
-    const auto unitBefore = unit.time (kUnitBlocksEachSide);
-    const auto start = threadCpuSeconds();
-
-    for (auto _ : state)
-        body();
-
-    const auto caseSeconds = threadCpuSeconds() - start;
-    const auto unitAfter = unit.time (kUnitBlocksEachSide);
-
-    const auto blocks = (double) std::max<benchmark::IterationCount> (1, state.iterations());
-    const auto unitPerBlock = (unitBefore + unitAfter) / (2.0 * kUnitBlocksEachSide);
-    state.counters["reverbUnits"] = (caseSeconds / blocks) / unitPerBlock;
-    state.counters["rtf"] = benchmark::Counter (blocks * kBlockSize / kSampleRate, benchmark::Counter::kIsRate);
-}
 
 //==================================================================================================
 void reverbUnit (benchmark::State& state)
 {
-    ReverbUnit reverb;
-    runInReverbUnits (state, [&] { reverb.processBlock(); });
+    ReverbUnit reverb (kNoiseSeed, kNoiseAmplitude);
+    runInReverbUnits (state, kNoiseSeed, [&] { reverb.processBlock(); });
 }
 BENCHMARK (reverbUnit)->Name ("Idle/reverbUnit");
 
@@ -139,7 +37,7 @@ void idleProcessor (benchmark::State& state)
     auto* limiterParameter = processor.parameters.getParameter ("global.limiter");
     limiterParameter->setValueNotifyingHost (limiterOn ? 1.0f : 0.0f);
 
-    NoiseBlock block;
+    NoiseBlock block (kNoiseSeed, kNoiseAmplitude);
     juce::MidiBuffer midi;
     const auto processBlock = [&]
     {
@@ -157,7 +55,7 @@ void idleProcessor (benchmark::State& state)
         return;
     }
 
-    runInReverbUnits (state, processBlock);
+    runInReverbUnits (state, kNoiseSeed, processBlock);
 }
 BENCHMARK (idleProcessor)->Name ("Idle/processor")->ArgName ("limiter")->Arg (1)->Arg (0);
 
@@ -166,9 +64,9 @@ void limiterAlone (benchmark::State& state)
 {
     SafetyLimiter limiter;
     limiter.prepare (kSampleRate);
-    NoiseBlock block;
+    NoiseBlock block (kNoiseSeed, kNoiseAmplitude);
 
-    runInReverbUnits (state,
+    runInReverbUnits (state, kNoiseSeed,
                       [&]
                       {
                           block.refill();
@@ -187,9 +85,9 @@ void frameByFrameLimiter (benchmark::State& state)
     const auto attack = prepared.getAttackCoefficient();
     const auto release = prepared.getReleaseCoefficient();
     auto gain = 1.0f;
-    NoiseBlock block;
+    NoiseBlock block (kNoiseSeed, kNoiseAmplitude);
 
-    runInReverbUnits (state,
+    runInReverbUnits (state, kNoiseSeed,
                       [&]
                       {
                           block.refill();

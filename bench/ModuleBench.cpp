@@ -1,6 +1,6 @@
-// Benchmarks of single voice modules and of a voice's crossfade, each beside one juce::Reverb on
-// the same frames, so a run shows every module's cost in reverb units (its time per iteration
-// over the reverb's). All cases: 48 kHz stereo, 128-sample blocks of noise, refilled every
+// Benchmarks of single voice modules and of a voice's crossfade, each beside the reverb unit (see
+// BenchSupport.h) on the same frames, so a run shows every module's cost in reverb units (its time
+// per iteration over the reverb's). All cases: 48 kHz stereo, 128-sample blocks of noise, refilled every
 // iteration; settings that move (progress, cutoff, ratio) move as they do inside a gesture.
 
 #include "engine/EngineVoice.h"
@@ -12,189 +12,65 @@
 #include "engine/modules/TapeStop.h"
 #include "engine/modules/VoiceFilter.h"
 
-#include <benchmark/benchmark.h>
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "ModuleCases.h"
 
 #include <array>
 #include <vector>
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kChannels = 2;
-constexpr int kBlock = 128;
-constexpr juce::int64 kSeed = 4321;
-/** A sixteenth note at 120 BPM, 48 kHz: the gesture length of the engine's heaviest case. */
-constexpr int kGestureSamples = 6000;
-constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
+using namespace bench;
 
-/** One block of stereo noise and the copy the module works on in place. */
-struct ModuleRig
+constexpr juce::int64 kNoiseSeed = 4321;
+
+/** Runs block (channels) once per iteration on a block of this file's noise and reports rtf. */
+template <typename Block>
+void run (benchmark::State& state, Block&& block)
 {
-    ModuleRig()
-        : buffer (kChannels, kBlock)
-        , input (kChannels, kBlock)
-    {
-        juce::Random random (kSeed);
-
-        for (int c = 0; c < kChannels; ++c)
-            for (int s = 0; s < kBlock; ++s)
-                input.setSample (c, s, 2.0f * random.nextFloat() - 1.0f);
-
-        refill();
-    }
-
-    void refill() noexcept
-    {
-        for (int c = 0; c < kChannels; ++c)
-            buffer.copyFrom (c, 0, input, c, 0, kBlock);
-    }
-
-    float* const* channels() noexcept { return buffer.getArrayOfWritePointers(); }
-
-    void keep() noexcept
-    {
-        benchmark::DoNotOptimize (buffer.getArrayOfWritePointers());
-        benchmark::ClobberMemory();
-    }
-
-    juce::AudioBuffer<float> buffer;
-    juce::AudioBuffer<float> input;
-};
-
-void reportFrames (benchmark::State& state)
-{
-    const auto frames = static_cast<double> (state.iterations()) * kBlock;
-    state.counters["rtf"] = benchmark::Counter (frames / kRate, benchmark::Counter::kIsRate);
+    NoiseBlock rig (kNoiseSeed);
+    loopOnNoise (state, rig, block);
+    reportRtf (state, (double) state.iterations() * kBlockSize);
 }
-
-/** A gesture's progress running 0..1 over kGestureSamples, then again. */
-struct Progress
-{
-    double at() const noexcept { return (double) elapsed / (double) kGestureSamples; }
-    static double step() noexcept { return 1.0 / (double) kGestureSamples; }
-
-    /** Moves on a block; true when a new gesture begins. */
-    bool advance() noexcept
-    {
-        elapsed += kBlock;
-
-        if (elapsed < kGestureSamples)
-            return false;
-
-        elapsed = 0;
-        return true;
-    }
-
-    int elapsed = 0;
-};
 
 void reverbUnit (benchmark::State& state)
 {
-    ModuleRig rig;
     juce::Reverb reverb;
-    juce::Reverb::Parameters parameters;
-    parameters.roomSize = 1.0f;
-    reverb.setParameters (parameters);
-    reverb.setSampleRate (kRate);
-
-    for (auto _ : state)
-    {
-        rig.refill();
-        reverb.processStereo (rig.channels()[0], rig.channels()[1], kBlock);
-        rig.keep();
-    }
-
-    reportFrames (state);
+    prepareReverbUnit (reverb);
+    run (state, [&] (float* const* channels) { reverb.processStereo (channels[0], channels[1], kBlockSize); });
 }
 BENCHMARK (reverbUnit)->Name ("Module/ReverbUnit");
 
 void flanger (benchmark::State& state)
 {
-    ModuleRig rig;
     Flanger module;
-    module.prepare (kRate, kChannels);
-    module.phaseIncrement = 0.5 * kTwoPi / kRate;
-    module.depth = (float) (0.006 * kRate);
-    module.centre = module.depth + 2.0f;
-    module.feedback = 0.5f;
-    module.mix = 0.5f;
-
-    for (auto _ : state)
-    {
-        rig.refill();
-        module.process (rig.channels(), kChannels, 0, kBlock);
-        rig.keep();
-    }
-
-    reportFrames (state);
+    module.prepare (kSampleRate, kNumChannels);
+    setUpFlanger (module);
+    run (state, [&] (float* const* channels) { module.process (channels, kNumChannels, 0, kBlockSize); });
 }
 BENCHMARK (flanger)->Name ("Module/Flanger");
 
 void ringModulator (benchmark::State& state)
 {
-    ModuleRig rig;
     RingModulator module;
-    module.prepare (kRate, kChannels);
-    module.phaseIncrement = 440.0 * kTwoPi / kRate;
-    module.mix = 0.6f;
-
-    for (auto _ : state)
-    {
-        rig.refill();
-        module.process (rig.channels(), kChannels, 0, kBlock);
-        rig.keep();
-    }
-
-    reportFrames (state);
+    module.prepare (kSampleRate, kNumChannels);
+    setUpRing (module);
+    run (state, [&] (float* const* channels) { module.process (channels, kNumChannels, 0, kBlockSize); });
 }
 BENCHMARK (ringModulator)->Name ("Module/RingModulator");
 
 void pitchShifter (benchmark::State& state)
 {
-    ModuleRig rig;
     PitchShifter module;
-    module.prepare (kRate, kChannels);
-    module.glideCoefficient = 0.001;
-    Progress progress;
-    auto up = true;
-
-    for (auto _ : state)
-    {
-        // A new target every gesture, so the ratio is always gliding.
-        if (progress.advance())
-            up = ! up;
-
-        module.targetRatio = up ? 1.5 : 0.7;
-        rig.refill();
-        module.process (rig.channels(), kChannels, 0, kBlock);
-        rig.keep();
-    }
-
-    reportFrames (state);
+    module.prepare (kSampleRate, kNumChannels);
+    run (state, glidingPitch (module));
 }
 BENCHMARK (pitchShifter)->Name ("Module/PitchShifter");
 
 void tapeStop (benchmark::State& state)
 {
-    ModuleRig rig;
     TapeStop module;
-    module.prepare (kRate, kChannels);
-    module.exponent = 2.5;
-    Progress progress;
-
-    for (auto _ : state)
-    {
-        rig.refill();
-        module.process (rig.channels(), kChannels, 0, kBlock, progress.at(), Progress::step());
-        rig.keep();
-
-        if (progress.advance())
-            module.rewindReadHead();
-    }
-
-    reportFrames (state);
+    module.prepare (kSampleRate, kNumChannels);
+    run (state, stoppingTape (module));
 }
 BENCHMARK (tapeStop)->Name ("Module/TapeStop");
 
@@ -203,25 +79,21 @@ BENCHMARK (tapeStop)->Name ("Module/TapeStop");
 void voiceFilter (benchmark::State& state)
 {
     const auto moving = state.range (0) != 0;
-    ModuleRig rig;
     VoiceFilter module;
-    module.prepare (kRate, kChannels);
+    module.prepare (kSampleRate, kNumChannels);
     module.type = VoiceFilter::lowPass;
     module.resonance = 0.5f;
     module.sweep = moving ? 2.0f : 0.0f;
-    juce::Random random (kSeed);
-    Progress progress;
+    juce::Random random (kNoiseSeed);
+    GestureProgress progress;
 
-    for (auto _ : state)
-    {
-        module.cutoff = moving ? 200.0f + 4000.0f * random.nextFloat() : 1200.0f;
-        rig.refill();
-        module.process (rig.channels(), kChannels, 0, kBlock, progress.at(), Progress::step());
-        rig.keep();
-        progress.advance();
-    }
-
-    reportFrames (state);
+    run (state,
+         [&] (float* const* channels)
+         {
+             module.cutoff = moving ? 200.0f + 4000.0f * random.nextFloat() : 1200.0f;
+             module.process (channels, kNumChannels, 0, kBlockSize, progress.at(), GestureProgress::step());
+             progress.advance();
+         });
 }
 BENCHMARK (voiceFilter)->Name ("Module/VoiceFilter")->ArgName ("moving")->Arg (0)->Arg (1);
 
@@ -229,10 +101,10 @@ BENCHMARK (voiceFilter)->Name ("Module/VoiceFilter")->ArgName ("moving")->Arg (0
     crossfade into the output, the chain being empty. */
 void voiceCrossfade (benchmark::State& state)
 {
-    ModuleRig rig;
-    juce::AudioBuffer<float> out (kChannels, kBlock);
+    NoiseBlock rig (kNoiseSeed);
+    juce::AudioBuffer<float> out (kNumChannels, kBlockSize);
     TransportState transport;
-    transport.setSampleRate (kRate);
+    transport.setSampleRate (kSampleRate);
 
     std::array<float, kNumGestureValues> values {};
 
@@ -246,27 +118,27 @@ void voiceCrossfade (benchmark::State& state)
     values[(size_t) gv::stutterSmoothing] = 50.0f;
 
     EngineVoice voice;
-    voice.prepare (nullptr, kRate, kBlock, kChannels);
+    voice.prepare (nullptr, kSampleRate, kBlockSize, kNumChannels);
     const auto bar = transport.samplesOfDivision (1, 0);
     voice.start (values.data(), transport, kGestureSamples, bar, 1.0f);
-    Progress progress;
-    const auto* const* in = rig.input.getArrayOfReadPointers();
+    GestureProgress progress;
+    const auto* const* in = rig.noise.getArrayOfReadPointers();
 
     for (auto _ : state)
     {
         out.clear();
-        voice.render (out.getArrayOfWritePointers(), in, kChannels, 0, kBlock);
+        voice.render (out.getArrayOfWritePointers(), in, kNumChannels, 0, kBlockSize);
         benchmark::DoNotOptimize (out.getArrayOfWritePointers());
         benchmark::ClobberMemory();
 
         // Alternately fade out and back in, so the level is ramping most of the time.
         if (progress.advance())
             voice.start (values.data(), transport, kGestureSamples, bar, 1.0f);
-        else if (progress.elapsed >= kGestureSamples / 2 && progress.elapsed - kBlock < kGestureSamples / 2)
+        else if (progress.elapsed >= kGestureSamples / 2 && progress.elapsed - kBlockSize < kGestureSamples / 2)
             voice.release();
     }
 
-    reportFrames (state);
+    reportRtf (state, (double) state.iterations() * kBlockSize);
 }
 BENCHMARK (voiceCrossfade)->Name ("Module/VoiceCrossfade");
 } // namespace

@@ -1,134 +1,25 @@
-// Benchmarks of the drive, the crusher, the gate and the delay, each beside a plain copy of the
-// module as it was written before (the "before" cases), in reverb units: a case's CPU per frame
-// over that of one juce::Reverb (room size 1, stereo, 128-sample blocks) on the same noise. Each
-// case times the reverb itself, half before and half after its own loop, on the thread CPU clock,
-// so that the before/after ratio comes from one run on a shared machine. All cases: 48 kHz stereo,
-// 128-sample blocks of full-scale noise, refilled every block, settings of the heaviest gesture.
-//   reverbUnits  the case's cost per frame in reverb units
-//   rtf          seconds of audio processed per second of CPU
+// Benchmarks of the drive, the crusher and the gate, each beside a plain copy of the module as it
+// was written before (the "before" cases), in reverb units (see BenchSupport.h), so that the
+// before/after ratio comes from one run on a shared machine. All cases: 48 kHz stereo, 128-sample
+// blocks of full-scale noise, refilled every block, settings of the heaviest gesture.
 
 #include "engine/modules/BitCrusher.h"
 #include "engine/modules/DriveShaper.h"
 #include "engine/modules/PingPongDelay.h"
 #include "engine/modules/StepGate.h"
 
-#include <benchmark/benchmark.h>
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "BenchSupport.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <vector>
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kNumChannels = 2;
-constexpr int kBlockSize = 128;
+using namespace bench;
+
 constexpr juce::int64 kNoiseSeed = 1234;
-/** Blocks of the reverb timed on each side of a case's loop. */
-constexpr int kUnitBlocksEachSide = 4000;
-
-double threadCpuSeconds() noexcept
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
-}
-
-/** A block of noise and the buffer it is copied into before each block is processed in place. */
-struct NoiseBlock
-{
-    NoiseBlock()
-        : buffer (kNumChannels, kBlockSize)
-        , noise (kNumChannels, kBlockSize)
-    {
-        juce::Random random (kNoiseSeed);
-
-        for (int c = 0; c < kNumChannels; ++c)
-            for (int s = 0; s < kBlockSize; ++s)
-                noise.setSample (c, s, 2.0f * random.nextFloat() - 1.0f);
-
-        refill();
-    }
-
-    void refill() noexcept
-    {
-        for (int c = 0; c < kNumChannels; ++c)
-            buffer.copyFrom (c, 0, noise, c, 0, kBlockSize);
-    }
-
-    float* const* channels() noexcept { return buffer.getArrayOfWritePointers(); }
-
-    void keep() noexcept
-    {
-        benchmark::DoNotOptimize (buffer.getArrayOfWritePointers());
-        benchmark::ClobberMemory();
-    }
-
-    juce::AudioBuffer<float> buffer;
-    juce::AudioBuffer<float> noise;
-};
-
-/** The unit: one juce::Reverb at room size 1 on stereo noise. */
-struct ReverbUnit
-{
-    ReverbUnit()
-    {
-        reverb.setSampleRate (kSampleRate);
-        auto parameters = reverb.getParameters();
-        parameters.roomSize = 1.0f;
-        reverb.setParameters (parameters);
-    }
-
-    /** CPU seconds of numBlocks blocks. */
-    double time (int numBlocks) noexcept
-    {
-        const auto start = threadCpuSeconds();
-
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            block.refill();
-            reverb.processStereo (block.buffer.getWritePointer (0), block.buffer.getWritePointer (1), kBlockSize);
-            block.keep();
-        }
-
-        return threadCpuSeconds() - start;
-    }
-
-    juce::Reverb reverb;
-    NoiseBlock block;
-};
-
-/** Runs body (block) once per iteration on a refilled block and reports its cost per frame in
-    reverb units and its rtf. */
-template <typename Body>
-void runInReverbUnits (benchmark::State& state, Body&& body)
-{
-    ReverbUnit unit;
-    NoiseBlock block;
-    unit.time (kUnitBlocksEachSide / 4);
-
-    const auto unitBefore = unit.time (kUnitBlocksEachSide);
-    const auto start = threadCpuSeconds();
-
-    for (auto _ : state)
-    {
-        block.refill();
-        body (block.channels());
-        block.keep();
-    }
-
-    const auto caseSeconds = threadCpuSeconds() - start;
-    const auto unitAfter = unit.time (kUnitBlocksEachSide);
-
-    const auto blocks = (double) std::max<benchmark::IterationCount> (1, state.iterations());
-    const auto unitPerBlock = (unitBefore + unitAfter) / (2.0 * kUnitBlocksEachSide);
-    state.counters["reverbUnits"] = (caseSeconds / blocks) / unitPerBlock;
-    state.counters["rtf"] = benchmark::Counter (blocks * kBlockSize / kSampleRate, benchmark::Counter::kIsRate);
-}
 
 //==================================================================================================
 /** The drive as it was: std::tanh on every sample. */
@@ -171,7 +62,8 @@ void driveBefore (benchmark::State& state)
 {
     DriveBefore drive;
     setUpDrive (drive);
-    runInReverbUnits (state, [&] (float* const* channels) { drive.process (channels, kNumChannels, 0, kBlockSize); });
+    runOnNoiseInReverbUnits (state, kNoiseSeed,
+                             [&] (float* const* channels) { drive.process (channels, kNumChannels, 0, kBlockSize); });
 }
 BENCHMARK (driveBefore)->Name ("Shaper/DriveShaper/before");
 
@@ -180,7 +72,8 @@ void driveAfter (benchmark::State& state)
     DriveShaper drive;
     drive.prepare (kSampleRate, kNumChannels);
     setUpDrive (drive);
-    runInReverbUnits (state, [&] (float* const* channels) { drive.process (channels, kNumChannels, 0, kBlockSize); });
+    runOnNoiseInReverbUnits (state, kNoiseSeed,
+                             [&] (float* const* channels) { drive.process (channels, kNumChannels, 0, kBlockSize); });
 }
 BENCHMARK (driveAfter)->Name ("Shaper/DriveShaper/after");
 //==================================================================================================
@@ -228,7 +121,8 @@ void crusherBefore (benchmark::State& state)
     crusher.levels = settings.getLevels();
     crusher.hold = settings.getHold();
     crusher.mix = settings.getMix();
-    runInReverbUnits (state, [&] (float* const* channels) { crusher.process (channels, kNumChannels, 0, kBlockSize); });
+    runOnNoiseInReverbUnits (state, kNoiseSeed,
+                             [&] (float* const* channels) { crusher.process (channels, kNumChannels, 0, kBlockSize); });
 }
 BENCHMARK (crusherBefore)->Name ("Shaper/BitCrusher/before")->ArgName ("destroy")->Arg (0)->Arg (1);
 
@@ -237,7 +131,8 @@ void crusherAfter (benchmark::State& state)
     BitCrusher crusher;
     crusher.prepare (kNumChannels);
     crusher.configure (kCrusherBits[state.range (0)], kCrusherHolds[state.range (0)], 1.0f);
-    runInReverbUnits (state, [&] (float* const* channels) { crusher.process (channels, kNumChannels, 0, kBlockSize); });
+    runOnNoiseInReverbUnits (state, kNoiseSeed,
+                             [&] (float* const* channels) { crusher.process (channels, kNumChannels, 0, kBlockSize); });
 }
 BENCHMARK (crusherAfter)->Name ("Shaper/BitCrusher/after")->ArgName ("destroy")->Arg (0)->Arg (1);
 
@@ -276,20 +171,24 @@ void setUpGate (Gate& gate) noexcept
     gate.releaseCoefficient = (float) (1.0 - std::exp (-1.0 / (0.005 * kSampleRate)));
 }
 
-/** The gesture restarts every 6000 samples, as in the heaviest case. */
-constexpr juce::int64 kGestureSamples = 6000;
+/** Runs the gate over a gesture that restarts every kGestureSamples, as in the heaviest case. */
+template <typename Gate>
+void runGate (benchmark::State& state, Gate& gate)
+{
+    setUpGate (gate);
+    juce::int64 elapsed = 0;
+    runOnNoiseInReverbUnits (state, kNoiseSeed,
+                             [&] (float* const* channels)
+                             {
+                                 gate.process (channels, kNumChannels, 0, kBlockSize, elapsed);
+                                 elapsed = (elapsed + kBlockSize) % kGestureSamples;
+                             });
+}
 
 void gateBefore (benchmark::State& state)
 {
     GateBefore gate;
-    setUpGate (gate);
-    juce::int64 elapsed = 0;
-    runInReverbUnits (state,
-                      [&] (float* const* channels)
-                      {
-                          gate.process (channels, kNumChannels, 0, kBlockSize, elapsed);
-                          elapsed = (elapsed + kBlockSize) % kGestureSamples;
-                      });
+    runGate (state, gate);
 }
 BENCHMARK (gateBefore)->Name ("Shaper/StepGate/before");
 
@@ -297,14 +196,7 @@ void gateAfter (benchmark::State& state)
 {
     StepGate gate;
     gate.prepare (kSampleRate);
-    setUpGate (gate);
-    juce::int64 elapsed = 0;
-    runInReverbUnits (state,
-                      [&] (float* const* channels)
-                      {
-                          gate.process (channels, kNumChannels, 0, kBlockSize, elapsed);
-                          elapsed = (elapsed + kBlockSize) % kGestureSamples;
-                      });
+    runGate (state, gate);
 }
 BENCHMARK (gateAfter)->Name ("Shaper/StepGate/after");
 } // namespace

@@ -1,135 +1,25 @@
-// Benchmarks of the flanger, the tape stop, the ring modulator and the voice's crossfade, each
-// beside a plain copy of the code as it was written before (the "before" cases), in reverb units:
-// a case's CPU per frame over that of one juce::Reverb (room size 1, stereo, 128-sample blocks) on
-// the same noise. Each case times the reverb itself, half before and half after its own loop, on
-// the thread CPU clock, so that the before/after ratio comes from one run on a shared machine. All
-// cases: 48 kHz stereo, 128-sample blocks of full-scale noise, refilled every block.
-//   reverbUnits  the case's cost per frame in reverb units
-//   rtf          seconds of audio processed per second of CPU
+// Benchmarks of the flanger, the tape stop and the ring modulator, each beside a plain copy of the
+// code as it was written before (the "before" cases), in reverb units (see BenchSupport.h), so that
+// the before/after ratio comes from one run on a shared machine. All cases: 48 kHz stereo,
+// 128-sample blocks of full-scale noise, refilled every block.
 
 #include "engine/ClampFinite.h"
 #include "engine/modules/Flanger.h"
 #include "engine/modules/RingModulator.h"
 #include "engine/modules/TapeStop.h"
 
-#include <benchmark/benchmark.h>
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "ModuleCases.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <vector>
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kNumChannels = 2;
-constexpr int kBlockSize = 128;
+using namespace bench;
+
 constexpr juce::int64 kNoiseSeed = 4321;
-/** Blocks of the reverb timed on each side of a case's loop. */
-constexpr int kUnitBlocksEachSide = 4000;
-constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
-
-double threadCpuSeconds() noexcept
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
-}
-
-/** A block of noise and the buffer it is copied into before each block is processed in place. */
-struct NoiseBlock
-{
-    NoiseBlock()
-        : buffer (kNumChannels, kBlockSize)
-        , noise (kNumChannels, kBlockSize)
-    {
-        juce::Random random (kNoiseSeed);
-
-        for (int c = 0; c < kNumChannels; ++c)
-            for (int s = 0; s < kBlockSize; ++s)
-                noise.setSample (c, s, 2.0f * random.nextFloat() - 1.0f);
-
-        refill();
-    }
-
-    void refill() noexcept
-    {
-        for (int c = 0; c < kNumChannels; ++c)
-            buffer.copyFrom (c, 0, noise, c, 0, kBlockSize);
-    }
-
-    float* const* channels() noexcept { return buffer.getArrayOfWritePointers(); }
-
-    void keep() noexcept
-    {
-        benchmark::DoNotOptimize (buffer.getArrayOfWritePointers());
-        benchmark::ClobberMemory();
-    }
-
-    juce::AudioBuffer<float> buffer;
-    juce::AudioBuffer<float> noise;
-};
-
-/** The unit: one juce::Reverb at room size 1 on stereo noise. */
-struct ReverbUnit
-{
-    ReverbUnit()
-    {
-        reverb.setSampleRate (kSampleRate);
-        auto parameters = reverb.getParameters();
-        parameters.roomSize = 1.0f;
-        reverb.setParameters (parameters);
-    }
-
-    /** CPU seconds of numBlocks blocks. */
-    double time (int numBlocks) noexcept
-    {
-        const auto start = threadCpuSeconds();
-
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            block.refill();
-            reverb.processStereo (block.buffer.getWritePointer (0), block.buffer.getWritePointer (1), kBlockSize);
-            block.keep();
-        }
-
-        return threadCpuSeconds() - start;
-    }
-
-    juce::Reverb reverb;
-    NoiseBlock block;
-};
-
-/** Runs body (channels) once per iteration on a refilled block and reports its cost per frame in
-    reverb units and its rtf. */
-template <typename Body>
-void runInReverbUnits (benchmark::State& state, Body&& body)
-{
-    ReverbUnit unit;
-    NoiseBlock block;
-    unit.time (kUnitBlocksEachSide / 4);
-
-    const auto unitBefore = unit.time (kUnitBlocksEachSide);
-    const auto start = threadCpuSeconds();
-
-    for (auto _ : state)
-    {
-        block.refill();
-        body (block.channels());
-        block.keep();
-    }
-
-    const auto caseSeconds = threadCpuSeconds() - start;
-    const auto unitAfter = unit.time (kUnitBlocksEachSide);
-
-    const auto blocks = (double) std::max<benchmark::IterationCount> (1, state.iterations());
-    const auto unitPerBlock = (unitBefore + unitAfter) / (2.0 * kUnitBlocksEachSide);
-    state.counters["reverbUnits"] = (caseSeconds / blocks) / unitPerBlock;
-    state.counters["rtf"] = benchmark::Counter (blocks * kBlockSize / kSampleRate, benchmark::Counter::kIsRate);
-}
 
 //==================================================================================================
 /** The flanger as it was: sample by sample, the LFO rotated one step at a time, each channel's
@@ -215,22 +105,12 @@ struct FlangerBefore
     std::vector<std::vector<float>> lines;
 };
 
-/** A flanger of the heaviest gesture: a 0.5 Hz LFO, 6 ms each side, half feedback, half wet. */
-template <typename Module>
-void setUpFlanger (Module& module) noexcept
-{
-    module.phaseIncrement = 0.5 * kTwoPi / kSampleRate;
-    module.depth = (float) (0.006 * kSampleRate);
-    module.centre = module.depth + (float) Flanger::kCentreOffsetFrames;
-    module.feedback = 0.5f;
-    module.mix = 0.5f;
-}
-
 void flangerBefore (benchmark::State& state)
 {
     FlangerBefore module;
     setUpFlanger (module);
-    runInReverbUnits (state, [&] (float* const* channels) { module.process (channels, kNumChannels, 0, kBlockSize); });
+    runOnNoiseInReverbUnits (state, kNoiseSeed,
+                             [&] (float* const* channels) { module.process (channels, kNumChannels, 0, kBlockSize); });
 }
 BENCHMARK (flangerBefore)->Name ("Voice/Flanger/before");
 
@@ -239,7 +119,8 @@ void flangerAfter (benchmark::State& state)
     Flanger module;
     module.prepare (kSampleRate, kNumChannels);
     setUpFlanger (module);
-    runInReverbUnits (state, [&] (float* const* channels) { module.process (channels, kNumChannels, 0, kBlockSize); });
+    runOnNoiseInReverbUnits (state, kNoiseSeed,
+                             [&] (float* const* channels) { module.process (channels, kNumChannels, 0, kBlockSize); });
 }
 BENCHMARK (flangerAfter)->Name ("Voice/Flanger/after");
 //==================================================================================================
@@ -456,43 +337,10 @@ struct TapeStopBefore
     std::vector<std::vector<float>> lines;
 };
 
-/** A gesture of a sixteenth at 120 BPM, its progress a block at a time. */
-struct Gesture
-{
-    static constexpr int kSamples = 6000;
-
-    double at() const noexcept { return (double) elapsed / (double) kSamples; }
-    static double step() noexcept { return 1.0 / (double) kSamples; }
-
-    /** Moves on a block; true when a new gesture begins. */
-    bool advance() noexcept
-    {
-        elapsed += kBlockSize;
-
-        if (elapsed < kSamples)
-            return false;
-
-        elapsed = 0;
-        return true;
-    }
-
-    int elapsed = 0;
-};
-
 template <typename Module>
 void runTapeStop (benchmark::State& state, Module& module)
 {
-    module.exponent = 2.5;
-    Gesture gesture;
-
-    runInReverbUnits (state,
-                      [&] (float* const* channels)
-                      {
-                          module.process (channels, kNumChannels, 0, kBlockSize, gesture.at(), Gesture::step());
-
-                          if (gesture.advance())
-                              module.rewindReadHead();
-                      });
+    runOnNoiseInReverbUnits (state, kNoiseSeed, stoppingTape (module));
 }
 
 void tapeStopBefore (benchmark::State& state)
@@ -556,13 +404,12 @@ struct RingBefore
     float mix = 0.0f;
 };
 
-/** A ring modulator of the heaviest gesture: a 440 Hz carrier, 60 % wet. */
 template <typename Module>
 void runRing (benchmark::State& state, Module& module)
 {
-    module.phaseIncrement = 440.0 * kTwoPi / kSampleRate;
-    module.mix = 0.6f;
-    runInReverbUnits (state, [&] (float* const* channels) { module.process (channels, kNumChannels, 0, kBlockSize); });
+    setUpRing (module);
+    runOnNoiseInReverbUnits (state, kNoiseSeed,
+                             [&] (float* const* channels) { module.process (channels, kNumChannels, 0, kBlockSize); });
 }
 
 void ringBefore (benchmark::State& state)
