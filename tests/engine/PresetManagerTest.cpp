@@ -52,7 +52,8 @@ bool writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
 {
     file.deleteFile();
     juce::FileOutputStream out (file);
-    return out.openedOk() && out.write (bytes.getData(), bytes.getSize());
+    // An empty block has no data pointer, which the stream would hand to memcpy.
+    return out.openedOk() && (bytes.getSize() == 0 || out.write (bytes.getData(), bytes.getSize()));
 }
 
 /** Every file and folder under the private home folder, outside the presets folder. */
