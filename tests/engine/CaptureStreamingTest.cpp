@@ -12,6 +12,7 @@
 #include "engine/modules/DividePlayer.h"
 
 #include "support/GestureValues.h"
+#include "support/PlayerTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -40,25 +41,10 @@ struct Feed
     Feed (int channels, int ringLength) { history.resize (channels, ringLength); }
 
     /** Pushes the next n ramp samples (a mono history takes channel 0's). */
-    void push (int n)
-    {
-        std::array<std::vector<float>, 2> block { std::vector<float> ((size_t) n), std::vector<float> ((size_t) n) };
-        const auto total = history.getTotalWritten();
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                block[(size_t) c][(size_t) i] = rampValue (c, total + (juce::uint64) i);
-
-        const float* channels[] = { block[0].data(), block[1].data() };
-        history.push (channels, 2, n);
-    }
+    void push (int n) { fill (n, n); }
 
     /** Pushes total samples in blocks of blockSize. */
-    void fill (int total, int blockSize)
-    {
-        for (int done = 0; done < total; done += blockSize)
-            push (std::min (blockSize, total - done));
-    }
+    void fill (int total, int blockSize) { testsignals::pushIntoHistory (history, total, rampValue, blockSize); }
 
     InputHistory history;
 };

@@ -8,6 +8,7 @@
 #include "engine/OutputMix.h"
 #include "engine/modules/PingPongDelay.h"
 #include "engine/modules/StepGate.h"
+#include "support/ModuleComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -17,76 +18,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace
 {
-constexpr double kSampleRates[] = { 44100.0, 48000.0, 96000.0 };
+using namespace modulecomparison;
+
 constexpr double kSeconds = 12.0;
-constexpr double kBoundDb = -90.0;
 /** Blocks run 1..kMaxBlock samples, so both short calls and calls longer than any internal
     stretch are covered. */
 constexpr int kMaxBlock = 700;
-
-/** Two channels of numSamples samples, silent or noise whose level sweeps from -60 dB to full
-    scale and back every 1.5 s. */
-struct Stereo
-{
-    Stereo (int numSamples, double rate, juce::int64 seed, bool noise = true)
-        : left ((size_t) numSamples)
-        , right ((size_t) numSamples)
-    {
-        juce::Random random (seed);
-        const auto period = 1.5 * rate;
-
-        for (int i = 0; noise && i < numSamples; ++i)
-        {
-            const auto phase = std::fmod ((double) i / period, 1.0);
-            const auto level = (float) std::pow (10.0, -3.0 * std::abs (1.0 - 2.0 * phase));
-            left[(size_t) i] = level * (2.0f * random.nextFloat() - 1.0f);
-            right[(size_t) i] = level * (2.0f * random.nextFloat() - 1.0f);
-        }
-    }
-
-    int size() const noexcept { return (int) left.size(); }
-    const float* const* read() noexcept { return (pointers = { left.data(), right.data() }).data(); }
-    float* const* write() noexcept { return (pointers = { left.data(), right.data() }).data(); }
-
-    std::vector<float> left, right;
-    std::array<float*, 2> pointers {};
-};
-
-/** The difference of an output from the reference's, decibels below the reference (RMS over the
-    channels given). */
-double differenceDb (const Stereo& output, const Stereo& reference, int numChannels)
-{
-    double difference = 0.0, signal = 0.0;
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const auto& got = c == 0 ? output.left : output.right;
-        const auto& expected = c == 0 ? reference.left : reference.right;
-
-        for (size_t i = 0; i < got.size(); ++i)
-        {
-            const auto d = (double) got[i] - (double) expected[i];
-            difference += d * d;
-            signal += (double) expected[i] * (double) expected[i];
-        }
-    }
-
-    if (signal <= 0.0)
-        return 0.0;
-
-    return difference <= 0.0 ? -400.0 : 10.0 * std::log10 (difference / signal);
-}
-
-void report (const char* what, double sampleRate, double db)
-{
-    std::printf ("[ difference ] %s at %.0f Hz: %.1f dB\n", what, sampleRate, db);
-    EXPECT_LT (db, kBoundDb) << what << " at " << sampleRate << " Hz";
-}
 
 //==================================================================================================
 /** The delay as it was: a sample at a time, the wrap checked on every sample. */
@@ -144,7 +85,7 @@ TEST (DelaySpeedModules, DelayFollowsTheSampleAtATimeLine)
 {
     for (const auto rate : kSampleRates)
     {
-        Stereo send ((int) (kSeconds * rate), rate, 71);
+        auto send = Stereo::sweptNoise ((int) (kSeconds * rate), rate, 71);
 
         for (const auto channels : { 1, 2 })
         {
@@ -155,17 +96,16 @@ TEST (DelaySpeedModules, DelayFollowsTheSampleAtATimeLine)
             const auto lineLength = module.getLineLength();
             ASSERT_EQ (lineLength, reference.lineLength);
 
-            Stereo output (send.size(), rate, 0, false), expected = output;
-            juce::Random random (72 + channels);
-
-            for (int done = 0; done < send.size();)
-            {
-                const auto count = std::min (send.size() - done, 1 + random.nextInt (kMaxBlock));
-
-                // Now and then new settings: delays from one sample (shorter than any block) to the
-                // whole line (reads just behind the writer), feedback up to the most, any low-pass.
-                if (done == 0 || random.nextInt (12) == 0)
+            const auto db = compare (
+                Stereo (send.size()), 72 + channels, kMaxBlock,
+                [&] (juce::Random& random, int done)
                 {
+                    // Now and then new settings: delays from one sample (shorter than any block) to
+                    // the whole line (reads just behind the writer), feedback up to the most, any
+                    // low-pass.
+                    if (done != 0 && random.nextInt (12) != 0)
+                        return;
+
                     const auto range = random.nextInt (3);
                     const auto delay = range == 0   ? 1 + random.nextInt (40)
                                        : range == 1 ? 1 + random.nextInt ((int) (0.5 * rate))
@@ -176,15 +116,17 @@ TEST (DelaySpeedModules, DelayFollowsTheSampleAtATimeLine)
                         random.nextInt (8) == 0 ? 1.0f : std::pow (random.nextFloat(), 2.0f);
                     module.mix = reference.mix = random.nextFloat();
                     module.pingPong = reference.pingPong = random.nextBool();
-                }
+                },
+                [&] (int which, float* const* out, int start, int count)
+                {
+                    if (which == 0)
+                        module.process (send.read(), out, channels, start, count);
+                    else
+                        reference.process (send.read(), out, channels, start, count);
+                },
+                channels);
 
-                module.process (send.read(), output.write(), channels, done, count);
-                reference.process (send.read(), expected.write(), channels, done, count);
-                done += count;
-            }
-
-            report (channels == 1 ? "PingPongDelay mono" : "PingPongDelay stereo", rate,
-                    differenceDb (output, expected, channels));
+            expectWithinBound (channels == 1 ? "PingPongDelay mono" : "PingPongDelay stereo", rate, db);
         }
     }
 }
@@ -207,13 +149,12 @@ TEST (DelaySpeedModules, OutputMixFollowsTheSampleAtATimeMix)
 {
     for (const auto rate : kSampleRates)
     {
-        Stereo dry ((int) (kSeconds * rate), rate, 81), wet ((int) (kSeconds * rate), rate, 82);
+        const auto dry = Stereo::sweptNoise ((int) (kSeconds * rate), rate, 81);
+        const auto wet = Stereo::sweptNoise ((int) (kSeconds * rate), rate, 82);
 
         for (const auto channels : { 1, 2 })
         {
-            Stereo output = wet, expected = wet;
             std::array<juce::LinearSmoothedValue<float>, 2> dryWet, gain;
-            juce::Random random (83 + channels);
 
             for (int which = 0; which < 2; ++which)
             {
@@ -221,32 +162,35 @@ TEST (DelaySpeedModules, OutputMixFollowsTheSampleAtATimeMix)
                 gain[(size_t) which].reset (rate, 0.05);
             }
 
-            for (int done = 0; done < dry.size();)
-            {
-                const auto count = std::min (dry.size() - done, 1 + random.nextInt (kMaxBlock));
-
-                // Targets change now and then, often while a ramp is still on its way, and are
-                // otherwise set again unchanged, as the processor does every block.
-                const auto move = random.nextInt (6) == 0;
-                const auto w = move ? random.nextFloat() : dryWet[0].getTargetValue();
-                const auto g = move ? 2.0f * random.nextFloat() : gain[0].getTargetValue();
-
-                for (size_t which = 0; which < 2; ++which)
+            const auto db = compare (
+                wet, 83 + channels, kMaxBlock,
+                [&] (juce::Random& random, int)
                 {
-                    dryWet[which].setTargetValue (w);
-                    gain[which].setTargetValue (g);
-                }
+                    // Targets change now and then, often while a ramp is still on its way, and are
+                    // otherwise set again unchanged, as the processor does every block.
+                    const auto move = random.nextInt (6) == 0;
+                    const auto w = move ? random.nextFloat() : dryWet[0].getTargetValue();
+                    const auto g = move ? 2.0f * random.nextFloat() : gain[0].getTargetValue();
 
-                float* outputs[] = { output.left.data() + done, output.right.data() + done };
-                float* expecteds[] = { expected.left.data() + done, expected.right.data() + done };
-                const float* drys[] = { dry.left.data() + done, dry.right.data() + done };
-                outputMix::apply (outputs, drys, channels, count, dryWet[0], gain[0]);
-                referenceMix (expecteds, drys, channels, count, dryWet[1], gain[1]);
-                done += count;
-            }
+                    for (size_t which = 0; which < 2; ++which)
+                    {
+                        dryWet[which].setTargetValue (w);
+                        gain[which].setTargetValue (g);
+                    }
+                },
+                [&] (int which, float* const* buffers, int start, int count)
+                {
+                    float* wets[] = { buffers[0] + start, buffers[1] + start };
+                    const float* drys[] = { dry.left.data() + start, dry.right.data() + start };
 
-            report (channels == 1 ? "Output mix mono" : "Output mix stereo", rate,
-                    differenceDb (output, expected, channels));
+                    if (which == 0)
+                        outputMix::apply (wets, drys, channels, count, dryWet[0], gain[0]);
+                    else
+                        referenceMix (wets, drys, channels, count, dryWet[1], gain[1]);
+                },
+                channels);
+
+            expectWithinBound (channels == 1 ? "Output mix mono" : "Output mix stereo", rate, db);
         }
     }
 }
@@ -275,26 +219,25 @@ TEST (DelaySpeedModules, GateHoldsTheSettledGainExactly)
 {
     for (const auto rate : kSampleRates)
     {
-        const Stereo input ((int) (kSeconds * rate), rate, 91);
+        const auto input = Stereo::sweptNoise ((int) (kSeconds * rate), rate, 91);
 
         for (const auto channels : { 1, 2 })
         {
             StepGate module;
             ReferenceGate reference;
             module.prepare (rate);
-            Stereo output = input, expected = input;
-            juce::Random random (92 + channels);
             juce::int64 elapsed = 0;
 
-            for (int done = 0; done < input.size();)
-            {
-                const auto count = std::min (input.size() - done, 1 + random.nextInt (kMaxBlock));
-
-                // Steps long enough for the gain to settle on its goal and stay there for many
-                // chunks (patterns mostly open, floors up to fully open), fast and slow
-                // coefficients, and now and then short steps that never let it settle.
-                if (done == 0 || random.nextInt (15) == 0)
+            const auto db = compare (
+                input, 92 + channels, kMaxBlock,
+                [&] (juce::Random& random, int done)
                 {
+                    // Steps long enough for the gain to settle on its goal and stay there for many
+                    // chunks (patterns mostly open, floors up to fully open), fast and slow
+                    // coefficients, and now and then short steps that never let it settle.
+                    if (done != 0 && random.nextInt (15) != 0)
+                        return;
+
                     if (random.nextBool())
                         elapsed = 0;
 
@@ -305,17 +248,25 @@ TEST (DelaySpeedModules, GateHoldsTheSettledGainExactly)
                     module.floorLevel = reference.floorLevel = random.nextInt (4) == 0 ? 1.0f : random.nextFloat();
                     module.attackCoefficient = reference.attack = random.nextInt (4) == 0 ? 1.0f : random.nextFloat();
                     module.releaseCoefficient = reference.release = std::pow (random.nextFloat(), 2.0f);
-                }
+                },
+                [&] (int which, float* const* buffers, int start, int count)
+                {
+                    if (which == 0)
+                    {
+                        module.process (buffers, channels, start, count, elapsed);
+                        return;
+                    }
 
-                module.process (output.write(), channels, done, count, elapsed);
-                reference.process (expected.write(), channels, done, count, elapsed);
-                elapsed += count;
-                done += count;
-                ASSERT_EQ (module.getGain(), reference.gain) << "at sample " << done;
-            }
+                    reference.process (buffers, channels, start, count, elapsed);
+                    elapsed += count;
+                    ASSERT_EQ (module.getGain(), reference.gain) << "at sample " << start + count;
+                },
+                channels);
 
-            report (channels == 1 ? "StepGate mono" : "StepGate stereo", rate,
-                    differenceDb (output, expected, channels));
+            if (HasFatalFailure())
+                return;
+
+            expectWithinBound (channels == 1 ? "StepGate mono" : "StepGate stereo", rate, db);
         }
     }
 }

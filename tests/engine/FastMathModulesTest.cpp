@@ -11,6 +11,7 @@
 #include "engine/modules/TapeStop.h"
 #include "engine/modules/VoiceFilter.h"
 #include "support/GestureValues.h"
+#include "support/ModuleComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -24,90 +25,15 @@
 
 namespace
 {
-constexpr double kSampleRates[] = { 44100.0, 48000.0, 96000.0 };
+using namespace modulecomparison;
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kHalfPi = 0.5 * kPi;
 constexpr double kSeconds = 12.0;
-constexpr double kBoundDb = -90.0;
 /** Blocks run 1..kMaxBlock samples, so both short calls and calls longer than any internal
     stretch of the modules are covered. */
 constexpr int kMaxBlock = 700;
-
-/** Two channels of noise at half scale. */
-struct Stereo
-{
-    Stereo (int numSamples, juce::int64 seed)
-        : left ((size_t) numSamples)
-        , right ((size_t) numSamples)
-    {
-        juce::Random random (seed);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            left[(size_t) i] = random.nextFloat() - 0.5f;
-            right[(size_t) i] = random.nextFloat() - 0.5f;
-        }
-    }
-
-    int size() const noexcept { return (int) left.size(); }
-
-    std::vector<float> left, right;
-};
-
-/** The difference of a module's output from the reference's, decibels below the reference (RMS
-    over both channels). */
-double differenceDb (const Stereo& output, const Stereo& reference)
-{
-    double difference = 0.0, signal = 0.0;
-
-    for (const auto* pair : { &output.left, &output.right })
-    {
-        const auto& expected = pair == &output.left ? reference.left : reference.right;
-
-        for (size_t i = 0; i < pair->size(); ++i)
-        {
-            const auto d = (double) (*pair)[i] - (double) expected[i];
-            difference += d * d;
-            signal += (double) expected[i] * (double) expected[i];
-        }
-    }
-
-    if (signal <= 0.0)
-        return 0.0;
-
-    return difference <= 0.0 ? -400.0 : 10.0 * std::log10 (difference / signal);
-}
-
-/** Runs a module and its reference side by side over a signal, in blocks of random sizes; before
-    each block change (random) sets both alike. run (which, buffers, start, count) processes one
-    block on one of them (which 0: the module, 1: the reference). */
-template <typename Change, typename Run>
-double compare (const Stereo& input, juce::int64 seed, Change&& change, Run&& run)
-{
-    Stereo output = input, reference = input;
-    juce::Random random (seed);
-
-    for (int done = 0; done < input.size();)
-    {
-        const auto count = std::min (input.size() - done, 1 + random.nextInt (kMaxBlock));
-        change (random, done);
-
-        float* outputs[] = { output.left.data(), output.right.data() };
-        float* references[] = { reference.left.data(), reference.right.data() };
-        run (0, outputs, done, count);
-        run (1, references, done, count);
-        done += count;
-    }
-
-    return differenceDb (output, reference);
-}
-
-void report (const char* module, double sampleRate, double db)
-{
-    std::printf ("[ difference ] %s at %.0f Hz: %.1f dB\n", module, sampleRate, db);
-    EXPECT_LT (db, kBoundDb) << module << " at " << sampleRate << " Hz";
-}
 
 //==================================================================================================
 /** The flanger computed with a sine of the phase on every sample. */
@@ -176,14 +102,14 @@ TEST (FastMathModules, FlangerFollowsTheExactSineLfo)
 {
     for (const auto rate : kSampleRates)
     {
-        const Stereo input ((int) (kSeconds * rate), 11);
+        const auto input = Stereo::halfScaleNoise ((int) (kSeconds * rate), 11);
         Flanger module;
         ReferenceFlanger reference;
         module.prepare (rate, 2);
         reference.prepare (rate, 2);
 
         const auto db = compare (
-            input, 12,
+            input, 12, kMaxBlock,
             [&] (juce::Random& random, int done)
             {
                 // Now and then new settings: LFO 0.01..20 Hz, depth over its whole range, feedback
@@ -208,7 +134,7 @@ TEST (FastMathModules, FlangerFollowsTheExactSineLfo)
                     reference.process (buffers, 2, start, count);
             });
 
-        report ("Flanger", rate, db);
+        expectWithinBound ("Flanger", rate, db);
         EXPECT_NEAR (module.getPhase(), reference.phase, 1.0e-9);
     }
 }
@@ -243,13 +169,13 @@ TEST (FastMathModules, RingModulatorFollowsTheExactSineCarrier)
 {
     for (const auto rate : kSampleRates)
     {
-        const Stereo input ((int) (kSeconds * rate), 21);
+        const auto input = Stereo::halfScaleNoise ((int) (kSeconds * rate), 21);
         RingModulator module;
         ReferenceRing reference;
         module.prepare (rate, 2);
 
         const auto db = compare (
-            input, 22,
+            input, 22, kMaxBlock,
             [&] (juce::Random& random, int done)
             {
                 // Now and then a new carrier, 1 Hz up to near the Nyquist rate, and a new mix.
@@ -268,7 +194,7 @@ TEST (FastMathModules, RingModulatorFollowsTheExactSineCarrier)
                     reference.process (buffers, start, count);
             });
 
-        report ("RingModulator", rate, db);
+        expectWithinBound ("RingModulator", rate, db);
         EXPECT_NEAR (module.getPhase(), reference.phase, 1.0e-9);
     }
 }
@@ -348,14 +274,14 @@ TEST (FastMathModules, PitchShifterFollowsTheExactSineWindows)
 
     for (const auto rate : kSampleRates)
     {
-        const Stereo input ((int) (kSeconds * rate), 31);
+        const auto input = Stereo::halfScaleNoise ((int) (kSeconds * rate), 31);
         PitchShifter module;
         ReferencePitch reference;
         module.prepare (rate, 2);
         reference.prepare (rate);
 
         const auto db = compare (
-            input, 32,
+            input, 32, kMaxBlock,
             [&] (juce::Random& random, int)
             {
                 // Now and then a new target anywhere in +-36 semitones and a new glide; the ratio
@@ -375,36 +301,12 @@ TEST (FastMathModules, PitchShifterFollowsTheExactSineWindows)
                     reference.process (buffers, start, count);
             });
 
-        report ("PitchShifter", rate, db);
+        expectWithinBound ("PitchShifter", rate, db);
         EXPECT_NEAR (module.getDelay(), reference.delay, 1.0e-6);
     }
 }
 
 //==================================================================================================
-/** Gestures one after another, each with its own length, as a voice's progress runs over them. */
-struct GestureClock
-{
-    /** Moves on to the block starting at done; true when a new gesture begins there. */
-    bool advance (juce::Random& random, int done, double sampleRate, double longestSeconds = 4.0)
-    {
-        elapsed += done - lastDone;
-        lastDone = done;
-
-        if (done > 0 && elapsed < length)
-            return false;
-
-        // 20 ms up to the longest, evenly in the logarithm.
-        length = (int) (sampleRate * 0.02 * std::pow (longestSeconds / 0.02, random.nextDouble()));
-        elapsed = 0;
-        return true;
-    }
-
-    double progress() const noexcept { return std::clamp ((double) elapsed / (double) length, 0.0, 1.0); }
-    double step() const noexcept { return 1.0 / (double) length; }
-
-    int elapsed = 0, lastDone = 0, length = 1;
-};
-
 /** The filter computed with a power of two and a tangent on every sample. */
 struct ReferenceFilter
 {
@@ -453,7 +355,7 @@ TEST (FastMathModules, VoiceFilterFollowsTheExactSweepAndTangent)
 {
     for (const auto rate : kSampleRates)
     {
-        const Stereo input ((int) (kSeconds * rate), 41);
+        const auto input = Stereo::halfScaleNoise ((int) (kSeconds * rate), 41);
         VoiceFilter module;
         ReferenceFilter reference;
         module.prepare (rate, 2);
@@ -462,13 +364,13 @@ TEST (FastMathModules, VoiceFilterFollowsTheExactSweepAndTangent)
         auto moving = false;
 
         const auto db = compare (
-            input, 42,
+            input, 42, kMaxBlock,
             [&] (juce::Random& random, int done)
             {
                 // Each gesture a new type, resonance and sweep of up to 8 octaves either way; while
                 // moving, the cutoff jumps every block as the random motion drives it, otherwise it
                 // holds and the glide settles, and now and then the resonance alone changes.
-                if (clock.advance (random, done, rate))
+                if (clock.advance (random, done, rate, 0.02, 4.0))
                 {
                     module.type = reference.type = random.nextInt (3);
                     module.resonance = reference.resonance = random.nextFloat();
@@ -490,7 +392,7 @@ TEST (FastMathModules, VoiceFilterFollowsTheExactSweepAndTangent)
                     reference.process (buffers, start, count, clock.progress(), clock.step());
             });
 
-        report ("VoiceFilter", rate, db);
+        expectWithinBound ("VoiceFilter", rate, db);
     }
 }
 
@@ -503,8 +405,8 @@ TEST (FastMathModules, VoiceCrossfadeFollowsTheExactEqualPowerGains)
 
     for (const auto rate : kSampleRates)
     {
-        const Stereo other ((int) (kSeconds * rate), 51);
-        const Stereo dry (other.size(), 52);
+        const auto other = Stereo::halfScaleNoise ((int) (kSeconds * rate), 51);
+        const auto dry = Stereo::halfScaleNoise (other.size(), 52);
         auto values = quietGesture();
         TransportState transport;
         transport.setSampleRate (rate);
@@ -514,7 +416,7 @@ TEST (FastMathModules, VoiceCrossfadeFollowsTheExactEqualPowerGains)
         float level = 0.0f, target = 0.0f, step = 0.0f, volume = 0.0f;
 
         const auto db = compare (
-            other, 53,
+            other, 53, kMaxBlock,
             [&] (juce::Random& random, int)
             {
                 // Now and then a start with a new smoothing time (1..50 ms) or a release, often
@@ -566,7 +468,7 @@ TEST (FastMathModules, VoiceCrossfadeFollowsTheExactEqualPowerGains)
                 }
             });
 
-        report ("VoiceCrossfade", rate, db);
+        expectWithinBound ("VoiceCrossfade", rate, db);
     }
 }
 
@@ -633,7 +535,7 @@ TEST (FastMathModules, TapeStopFollowsTheExactSpeedCurve)
 
     for (const auto rate : kSampleRates)
     {
-        const Stereo input ((int) (kSeconds * rate), 61);
+        const auto input = Stereo::halfScaleNoise ((int) (kSeconds * rate), 61);
         TapeStop module;
         ReferenceTape reference;
         module.prepare (rate, 2);
@@ -642,13 +544,13 @@ TEST (FastMathModules, TapeStopFollowsTheExactSpeedCurve)
         double readDrift = 0.0;
 
         const auto db = compare (
-            input, 62,
+            input, 62, kMaxBlock,
             [&] (juce::Random& random, int done)
             {
                 // Gestures of 20 ms to 10 s, each with its own curve (whole exponents too, whose
                 // series end); most start the head on the writer, some leave it where it stopped,
                 // so it falls more than a line behind and goes silent.
-                if (! clock.advance (random, done, rate, 10.0))
+                if (! clock.advance (random, done, rate, 0.02, 10.0))
                     return;
 
                 readDrift = std::max (readDrift, std::abs (module.getReadPosition() - reference.readPosition));
@@ -669,7 +571,7 @@ TEST (FastMathModules, TapeStopFollowsTheExactSpeedCurve)
                     reference.process (buffers, start, count, clock.progress(), clock.step());
             });
 
-        report ("TapeStop", rate, db);
+        expectWithinBound ("TapeStop", rate, db);
         std::printf ("[ difference ] TapeStop read head at %.0f Hz: %.3g frames at most\n", rate, readDrift);
         EXPECT_LT (readDrift, 1.0e-6);
     }

@@ -6,6 +6,7 @@
 
 #include "engine/modules/PitchShifter.h"
 #include "engine/modules/VoiceFilter.h"
+#include "support/ModuleComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace
 {
-constexpr double kSampleRates[] = { 44100.0, 48000.0, 96000.0 };
+using namespace modulecomparison;
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSeconds = 10.0;
-constexpr double kBoundDb = -90.0;
 constexpr int kMaxBlock = 600;
 
 /** The filter computed with a power of two and a tangent on every sample and a float glide. */
@@ -101,86 +101,59 @@ constexpr Case kCases[] = {
     reference. */
 double runCase (const Case& c, double rate, juce::int64 seed)
 {
-    const auto numSamples = (int) (kSeconds * rate);
-    juce::Random random (seed);
-    std::vector<float> input[2], output[2], reference[2];
-
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        input[ch].resize ((size_t) numSamples);
-
-        for (auto& x : input[ch])
-            x = random.nextFloat() - 0.5f;
-
-        output[ch] = reference[ch] = input[ch];
-    }
+    juce::Random generator (seed);
+    const auto input = Stereo::halfScaleNoiseByChannel ((int) (kSeconds * rate), generator);
 
     VoiceFilter module;
     ReferenceFilter plain;
     module.prepare (rate, 2);
     plain.sampleRate = rate;
 
-    int elapsed = 0, length = 1;
+    GestureClock clock;
     auto logCutoff = std::log (1000.0);
+    auto channels = 2;
 
-    for (int done = 0; done < numSamples;)
-    {
-        const auto count = std::min (numSamples - done, 1 + random.nextInt (kMaxBlock));
-
-        if (done == 0 || elapsed >= length)
+    return compare (
+        input, generator, kMaxBlock,
+        [&] (juce::Random& random, int done)
         {
-            // A new gesture of 20 ms .. 4 s with a new type, resonance (high ones often) and sweep.
-            elapsed = 0;
-            length = (int) (rate * 0.02 * std::pow (200.0, random.nextDouble()));
-            module.type = plain.type = random.nextInt (3);
-            module.resonance = plain.resonance =
-                random.nextBool() ? 1.0f - 0.1f * random.nextFloat() : random.nextFloat();
-            module.sweep = plain.sweep = c.maxSweep * (2.0f * random.nextFloat() - 1.0f);
-            logCutoff = std::log (40.0) + std::log (450.0) * random.nextDouble();
-        }
-
-        switch (c.motion)
-        {
-            case Motion::held:
-                break;
-            case Motion::drifting:
-                logCutoff += 0.004 * (random.nextDouble() - 0.3);
-                break;
-            case Motion::wandering:
-                logCutoff += 0.05 * (2.0 * random.nextDouble() - 1.0);
-                break;
-            case Motion::jumping:
+            if (clock.advance (random, done, rate, 0.02, 4.0))
+            {
+                // A new gesture of 20 ms .. 4 s with a new type, resonance (high ones often) and
+                // sweep.
+                module.type = plain.type = random.nextInt (3);
+                module.resonance = plain.resonance =
+                    random.nextBool() ? 1.0f - 0.1f * random.nextFloat() : random.nextFloat();
+                module.sweep = plain.sweep = c.maxSweep * (2.0f * random.nextFloat() - 1.0f);
                 logCutoff = std::log (40.0) + std::log (450.0) * random.nextDouble();
-                break;
-        }
+            }
 
-        logCutoff = std::clamp (logCutoff, std::log (40.0), std::log (18000.0));
-        module.cutoff = plain.cutoff = (float) std::exp (logCutoff);
+            switch (c.motion)
+            {
+                case Motion::held:
+                    break;
+                case Motion::drifting:
+                    logCutoff += 0.004 * (random.nextDouble() - 0.3);
+                    break;
+                case Motion::wandering:
+                    logCutoff += 0.05 * (2.0 * random.nextDouble() - 1.0);
+                    break;
+                case Motion::jumping:
+                    logCutoff = std::log (40.0) + std::log (450.0) * random.nextDouble();
+                    break;
+            }
 
-        const auto channels = c.monoBlocks && random.nextInt (5) == 0 ? 1 : 2;
-        const auto progress = std::clamp ((double) elapsed / (double) length, 0.0, 1.0);
-        const auto step = 1.0 / (double) length;
-        float* outs[] = { output[0].data(), output[1].data() };
-        float* refs[] = { reference[0].data(), reference[1].data() };
-        module.process (outs, channels, done, count, progress, step);
-        plain.process (refs, channels, done, count, progress, step);
-        done += count;
-        elapsed += count;
-    }
-
-    double difference = 0.0, signal = 0.0;
-
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        for (int i = 0; i < numSamples; ++i)
+            logCutoff = std::clamp (logCutoff, std::log (40.0), std::log (18000.0));
+            module.cutoff = plain.cutoff = (float) std::exp (logCutoff);
+            channels = c.monoBlocks && random.nextInt (5) == 0 ? 1 : 2;
+        },
+        [&] (int which, float* const* buffers, int start, int count)
         {
-            const auto d = (double) output[ch][(size_t) i] - (double) reference[ch][(size_t) i];
-            difference += d * d;
-            signal += (double) reference[ch][(size_t) i] * (double) reference[ch][(size_t) i];
-        }
-    }
-
-    return difference <= 0.0 ? -400.0 : 10.0 * std::log10 (difference / signal);
+            if (which == 0)
+                module.process (buffers, channels, start, count, clock.progress(), clock.step());
+            else
+                plain.process (buffers, channels, start, count, clock.progress(), clock.step());
+        });
 }
 
 TEST (FilterSpeedModules, VoiceFilterStaysWithinTheBoundOfTheExactFilter)
@@ -188,14 +161,8 @@ TEST (FilterSpeedModules, VoiceFilterStaysWithinTheBoundOfTheExactFilter)
     juce::int64 seed = 71;
 
     for (const auto& c : kCases)
-    {
         for (const auto rate : kSampleRates)
-        {
-            const auto db = runCase (c, rate, ++seed);
-            std::printf ("[ difference ] VoiceFilter, %s, at %.0f Hz: %.1f dB\n", c.name, rate, db);
-            EXPECT_LT (db, kBoundDb) << c.name << " at " << rate << " Hz";
-        }
-    }
+            expectWithinBound (juce::String ("VoiceFilter, ") + c.name + ",", rate, runCase (c, rate, ++seed));
 }
 
 TEST (FilterSpeedModules, VoiceFilterHeldCutoffSettlesWhereTheFloatGlideHalts)
@@ -302,56 +269,33 @@ TEST (FilterSpeedModules, PitchShifterStaysWithinTheBoundOfTheExactWindows)
 
     for (const auto rate : kSampleRates)
     {
-        const auto numSamples = (int) (kSeconds * rate);
-        juce::Random random (81);
-        std::vector<float> output[2], reference[2];
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            output[ch].resize ((size_t) numSamples);
-
-            for (auto& x : output[ch])
-                x = random.nextFloat() - 0.5f;
-
-            reference[ch] = output[ch];
-        }
-
+        juce::Random generator (81);
+        const auto input = Stereo::halfScaleNoiseByChannel ((int) (kSeconds * rate), generator);
         PitchShifter module;
         ReferencePitch plain;
         module.prepare (rate, 2);
         plain.prepare (rate);
 
-        for (int done = 0; done < numSamples;)
-        {
-            const auto count = std::min (numSamples - done, 1 + random.nextInt (kMaxBlock));
-
-            if (random.nextInt (3) == 0)
+        const auto db = compare (
+            input, generator, kMaxBlock,
+            [&] (juce::Random& random, int)
             {
+                if (random.nextInt (3) != 0)
+                    return;
+
                 module.targetRatio = plain.targetRatio =
                     PitchShifter::ratioOfSemitones (72.0 * random.nextDouble() - 36.0);
                 module.glideCoefficient = plain.glideCoefficient = kGlides[random.nextInt (4)];
-            }
-
-            float* outs[] = { output[0].data(), output[1].data() };
-            float* refs[] = { reference[0].data(), reference[1].data() };
-            module.process (outs, 2, done, count);
-            plain.process (refs, done, count);
-            done += count;
-        }
-
-        double difference = 0.0, signal = 0.0;
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < numSamples; ++i)
+            },
+            [&] (int which, float* const* buffers, int start, int count)
             {
-                const auto d = (double) output[ch][(size_t) i] - (double) reference[ch][(size_t) i];
-                difference += d * d;
-                signal += (double) reference[ch][(size_t) i] * (double) reference[ch][(size_t) i];
-            }
+                if (which == 0)
+                    module.process (buffers, 2, start, count);
+                else
+                    plain.process (buffers, start, count);
+            });
 
-        const auto db = difference <= 0.0 ? -400.0 : 10.0 * std::log10 (difference / signal);
-        std::printf ("[ difference ] PitchShifter at %.0f Hz: %.1f dB\n", rate, db);
-        EXPECT_LT (db, kBoundDb) << rate << " Hz";
+        expectWithinBound ("PitchShifter", rate, db);
         EXPECT_NEAR (module.getDelay(), plain.delay, 1.0e-6) << rate << " Hz";
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/modules/DriveShaper.h"
 #include "engine/modules/PingPongDelay.h"
 #include "engine/modules/StepGate.h"
+#include "support/ModuleComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -21,97 +22,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace
 {
-constexpr double kSampleRates[] = { 44100.0, 48000.0, 96000.0 };
+using namespace modulecomparison;
+
 constexpr double kSeconds = 12.0;
-constexpr double kBoundDb = -90.0;
 /** Blocks run 1..kMaxBlock samples, so both short calls and calls longer than any internal
     stretch of the modules are covered. */
 constexpr int kMaxBlock = 700;
-
-/** Two channels of noise whose level sweeps from -60 dB to full scale and back every 1.5 s, so
-    that shapers meet both small and large samples. */
-struct Stereo
-{
-    Stereo (int numSamples, double rate, juce::int64 seed)
-        : left ((size_t) numSamples)
-        , right ((size_t) numSamples)
-    {
-        juce::Random random (seed);
-        const auto period = 1.5 * rate;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto phase = std::fmod ((double) i / period, 1.0);
-            const auto level = (float) std::pow (10.0, -3.0 * std::abs (1.0 - 2.0 * phase));
-            left[(size_t) i] = level * (2.0f * random.nextFloat() - 1.0f);
-            right[(size_t) i] = level * (2.0f * random.nextFloat() - 1.0f);
-        }
-    }
-
-    int size() const noexcept { return (int) left.size(); }
-
-    std::vector<float> left, right;
-};
-
-/** The difference of a module's output from the reference's, decibels below the reference (RMS
-    over both channels). */
-double differenceDb (const Stereo& output, const Stereo& reference)
-{
-    double difference = 0.0, signal = 0.0;
-
-    for (int c = 0; c < 2; ++c)
-    {
-        const auto& got = c == 0 ? output.left : output.right;
-        const auto& expected = c == 0 ? reference.left : reference.right;
-
-        for (size_t i = 0; i < got.size(); ++i)
-        {
-            const auto d = (double) got[i] - (double) expected[i];
-            difference += d * d;
-            signal += (double) expected[i] * (double) expected[i];
-        }
-    }
-
-    if (signal <= 0.0)
-        return 0.0;
-
-    return difference <= 0.0 ? -400.0 : 10.0 * std::log10 (difference / signal);
-}
-
-/** Runs a module and its reference side by side over a signal, in blocks of random sizes; before
-    each block change (random, first sample of the block) sets both alike. run (which, buffers,
-    start, count) processes one block on one of them (which 0: the module, 1: the reference). */
-template <typename Change, typename Run>
-double compare (const Stereo& input, juce::int64 seed, Change&& change, Run&& run)
-{
-    Stereo output = input, reference = input;
-    juce::Random random (seed);
-
-    for (int done = 0; done < input.size();)
-    {
-        const auto count = std::min (input.size() - done, 1 + random.nextInt (kMaxBlock));
-        change (random, done);
-
-        float* outputs[] = { output.left.data(), output.right.data() };
-        float* references[] = { reference.left.data(), reference.right.data() };
-        run (0, outputs, done, count);
-        run (1, references, done, count);
-        done += count;
-    }
-
-    return differenceDb (output, reference);
-}
-
-void report (const char* module, double sampleRate, double db)
-{
-    std::printf ("[ difference ] %s at %.0f Hz: %.1f dB\n", module, sampleRate, db);
-    EXPECT_LT (db, kBoundDb) << module << " at " << sampleRate << " Hz";
-}
 
 //==================================================================================================
 /** The drive with std::tanh on every sample. */
@@ -143,7 +63,7 @@ TEST (ShaperSpeedModules, DriveFollowsTheExactTanh)
 {
     for (const auto rate : kSampleRates)
     {
-        const Stereo input ((int) (kSeconds * rate), rate, 31);
+        const auto input = Stereo::sweptNoise ((int) (kSeconds * rate), rate, 31);
 
         for (const auto channels : { 1, 2 })
         {
@@ -152,7 +72,7 @@ TEST (ShaperSpeedModules, DriveFollowsTheExactTanh)
             module.prepare (rate, channels);
 
             const auto db = compare (
-                input, 32,
+                input, 32, kMaxBlock,
                 [&] (juce::Random& random, int done)
                 {
                     // Now and then a new amount over the whole range, a new mix and a tone from
@@ -177,7 +97,7 @@ TEST (ShaperSpeedModules, DriveFollowsTheExactTanh)
                         reference.process (buffers, channels, start, count);
                 });
 
-            report (channels == 1 ? "DriveShaper mono" : "DriveShaper", rate, db);
+            expectWithinBound (channels == 1 ? "DriveShaper mono" : "DriveShaper", rate, db);
         }
     }
 }
@@ -252,7 +172,7 @@ TEST (ShaperSpeedModules, CrusherFollowsTheExactRounding)
 {
     for (const auto rate : kSampleRates)
     {
-        const Stereo input ((int) (kSeconds * rate), rate, 41);
+        const auto input = Stereo::sweptNoise ((int) (kSeconds * rate), rate, 41);
 
         for (const auto channels : { 1, 2 })
         {
@@ -261,7 +181,7 @@ TEST (ShaperSpeedModules, CrusherFollowsTheExactRounding)
             module.prepare (channels);
 
             const auto db = compare (
-                input, 42,
+                input, 42, kMaxBlock,
                 [&] (juce::Random& random, int done)
                 {
                     // Now and then new settings: any bits, whole or not; a hold of 1 half of the
@@ -284,7 +204,7 @@ TEST (ShaperSpeedModules, CrusherFollowsTheExactRounding)
                         reference.process (buffers, channels, start, count);
                 });
 
-            report (channels == 1 ? "BitCrusher mono" : "BitCrusher", rate, db);
+            expectWithinBound (channels == 1 ? "BitCrusher mono" : "BitCrusher", rate, db);
         }
     }
 }
@@ -335,14 +255,14 @@ TEST (ShaperSpeedModules, GateFollowsTheDividedStep)
 {
     for (const auto rate : kSampleRates)
     {
-        const Stereo input ((int) (kSeconds * rate), rate, 51);
+        const auto input = Stereo::sweptNoise ((int) (kSeconds * rate), rate, 51);
         StepGate module;
         ReferenceGate reference;
         module.prepare (rate);
         juce::int64 elapsed = 0;
 
         const auto db = compare (
-            input, 52,
+            input, 52, kMaxBlock,
             [&] (juce::Random& random, int done)
             {
                 // Now and then a new gesture (the count starts again) and new settings: steps from
@@ -372,7 +292,7 @@ TEST (ShaperSpeedModules, GateFollowsTheDividedStep)
                 }
             });
 
-        report ("StepGate", rate, db);
+        expectWithinBound ("StepGate", rate, db);
         EXPECT_FLOAT_EQ (module.getGain(), reference.gain);
     }
 }

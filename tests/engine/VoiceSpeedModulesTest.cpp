@@ -7,6 +7,7 @@
 #include "engine/modules/Flanger.h"
 #include "engine/modules/RingModulator.h"
 #include "engine/modules/TapeStop.h"
+#include "support/ModuleComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -14,91 +15,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace
 {
-constexpr double kSampleRates[] = { 44100.0, 48000.0, 96000.0 };
+using namespace modulecomparison;
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kHalfPi = 0.5 * kPi;
 constexpr double kSeconds = 15.0;
-constexpr double kBoundDb = -90.0;
 /** Blocks run 1..kMaxBlock samples: single samples, calls that end inside a chunk, and calls
     longer than any chunk. */
 constexpr int kMaxBlock = 600;
-
-/** Two channels of noise at half scale. */
-struct Stereo
-{
-    Stereo (int numSamples, juce::int64 seed)
-        : channels (2, std::vector<float> ((size_t) numSamples))
-    {
-        juce::Random random (seed);
-
-        for (int i = 0; i < numSamples; ++i)
-            for (auto& channel : channels)
-                channel[(size_t) i] = random.nextFloat() - 0.5f;
-    }
-
-    int size() const noexcept { return (int) channels[0].size(); }
-
-    std::vector<std::vector<float>> channels;
-};
-
-/** The difference of an output from the reference's, decibels below the reference (RMS over both
-    channels). */
-double differenceDb (const Stereo& output, const Stereo& reference)
-{
-    double difference = 0.0, signal = 0.0;
-
-    for (size_t c = 0; c < 2; ++c)
-    {
-        for (size_t i = 0; i < output.channels[c].size(); ++i)
-        {
-            const auto expected = (double) reference.channels[c][i];
-            const auto d = (double) output.channels[c][i] - expected;
-            difference += d * d;
-            signal += expected * expected;
-        }
-    }
-
-    if (signal <= 0.0)
-        return 0.0;
-
-    return difference <= 0.0 ? -400.0 : 10.0 * std::log10 (difference / signal);
-}
-
-/** Runs a module and its reference over the same signal in blocks of random sizes; change
-    (random, done) sets both alike before each block, run (which, buffers, start, count) processes
-    a block on the module (which 0) or the reference (which 1). */
-template <typename Change, typename Run>
-double compare (const Stereo& input, juce::int64 seed, Change&& change, Run&& run)
-{
-    Stereo output = input, reference = input;
-    juce::Random random (seed);
-
-    for (int done = 0; done < input.size();)
-    {
-        const auto count = std::min (input.size() - done, 1 + random.nextInt (kMaxBlock));
-        change (random, done);
-
-        float* outputs[] = { output.channels[0].data(), output.channels[1].data() };
-        float* references[] = { reference.channels[0].data(), reference.channels[1].data() };
-        run (0, outputs, done, count);
-        run (1, references, done, count);
-        done += count;
-    }
-
-    return differenceDb (output, reference);
-}
-
-void expectWithinBound (const char* module, double sampleRate, double db)
-{
-    std::printf ("[ difference ] %s at %.0f Hz: %.1f dB\n", module, sampleRate, db);
-    EXPECT_LT (db, kBoundDb) << module << " at " << sampleRate << " Hz";
-}
 
 //==================================================================================================
 /** The flanger with a sine of the phase and a wrapped read position on every sample. */
@@ -150,14 +79,14 @@ struct ExactFlanger
     delay is held at both ends of the line), feedback and mix anywhere, stereo on or off. */
 double flangerDifferenceDb (double rate, double seconds)
 {
-    const Stereo input ((int) (seconds * rate), 31);
+    const auto input = Stereo::halfScaleNoise ((int) (seconds * rate), 31);
     Flanger module;
     ExactFlanger exact;
     module.prepare (rate, 2);
     exact.prepare (rate);
 
     return compare (
-        input, 32,
+        input, 32, kMaxBlock,
         [&] (juce::Random& random, int done)
         {
             if (done > 0 && random.nextInt (12) != 0)
@@ -246,30 +175,25 @@ TEST (VoiceSpeedModules, TapeStopFollowsTheExactSpeedCurve)
 {
     for (const auto rate : kSampleRates)
     {
-        const Stereo input ((int) (kSeconds * 4.0 * rate), 41);
+        const auto input = Stereo::halfScaleNoise ((int) (kSeconds * 4.0 * rate), 41);
         TapeStop module;
         ExactTapeStop exact;
         module.prepare (rate, 2);
         exact.prepare (rate);
-        auto elapsed = 0, length = 1, lastDone = 0;
+        GestureClock clock;
         auto drift = 0.0;
 
         const auto db = compare (
-            input, 42,
+            input, 42, kMaxBlock,
             [&] (juce::Random& random, int done)
             {
-                elapsed += done - lastDone;
-                lastDone = done;
-
-                if (done > 0 && elapsed < length)
-                    return;
-
                 // Gestures of 5 ms to 20 s, so the head passes through the stretch where it falls
                 // most of a line behind and goes silent; each with its own curve, most with the
                 // head put back on the writer.
+                if (! clock.advance (random, done, rate, 0.005, 20.0))
+                    return;
+
                 drift = std::max (drift, std::abs (module.getReadPosition() - exact.readPosition));
-                length = (int) (rate * 0.005 * std::pow (4000.0, random.nextDouble()));
-                elapsed = 0;
                 module.exponent = exact.exponent = 1.0 + 3.0 * random.nextDouble();
 
                 if (random.nextInt (5) != 0)
@@ -280,12 +204,10 @@ TEST (VoiceSpeedModules, TapeStopFollowsTheExactSpeedCurve)
             },
             [&] (int which, float* const* buffers, int start, int count)
             {
-                const auto progress = std::clamp ((double) elapsed / (double) length, 0.0, 1.0);
-
                 if (which == 0)
-                    module.process (buffers, 2, start, count, progress, 1.0 / (double) length);
+                    module.process (buffers, 2, start, count, clock.progress(), clock.step());
                 else
-                    exact.process (buffers, start, count, progress, 1.0 / (double) length);
+                    exact.process (buffers, start, count, clock.progress(), clock.step());
             });
 
         expectWithinBound ("TapeStop", rate, db);
@@ -320,13 +242,13 @@ TEST (VoiceSpeedModules, RingModulatorFollowsTheExactCarrier)
 {
     for (const auto rate : kSampleRates)
     {
-        const Stereo input ((int) (kSeconds * rate), 51);
+        const auto input = Stereo::halfScaleNoise ((int) (kSeconds * rate), 51);
         RingModulator module;
         ExactRing exact;
         module.prepare (rate, 2);
 
         const auto db = compare (
-            input, 52,
+            input, 52, kMaxBlock,
             [&] (juce::Random& random, int done)
             {
                 // Now and then a new carrier, 0.1 Hz up to the Nyquist rate, and a new mix.
