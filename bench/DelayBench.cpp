@@ -9,6 +9,7 @@
 #include "engine/modules/StepGate.h"
 
 #include "BenchSupport.h"
+#include "tests/support/ReferenceModules.h"
 
 #include <algorithm>
 #include <array>
@@ -18,61 +19,12 @@
 namespace
 {
 using namespace bench;
+using referencemodules::ReferenceDelay;
+using referencemodules::referenceMix;
 
 constexpr juce::int64 kNoiseSeed = 4321;
 
 //==================================================================================================
-/** The delay as it was: a sample at a time, the wrap checked on every sample. */
-struct DelayBefore
-{
-    DelayBefore()
-    {
-        lineLength = (int) (PingPongDelay::kLineSeconds * kSampleRate);
-
-        for (auto& line : lines)
-            line.assign ((size_t) lineLength, 0.0f);
-    }
-
-    void process (const float* const* send, float* const* out, int numChannels, int startSample,
-                  int numSamples) noexcept
-    {
-        const auto stereo = numChannels > 1;
-        const auto crossFeed = stereo && pingPong;
-        auto* left = lines[0].data();
-        auto* right = lines[1].data();
-
-        for (int i = startSample; i < startSample + numSamples; ++i)
-        {
-            auto read = writePosition - delay;
-
-            if (read < 0)
-                read += lineLength;
-
-            const auto yLeft = left[read];
-            const auto yRight = stereo ? right[read] : yLeft;
-            out[0][i] += yLeft * mix;
-
-            if (stereo)
-                out[1][i] += yRight * mix;
-
-            lpLeft += ((crossFeed ? yRight : yLeft) - lpLeft) * lowPassCoefficient;
-            lpRight += ((crossFeed ? yLeft : yRight) - lpRight) * lowPassCoefficient;
-            left[writePosition] = send[0][i] + lpLeft * feedback;
-
-            if (stereo)
-                right[writePosition] = send[1][i] + lpRight * feedback;
-
-            if (++writePosition >= lineLength)
-                writePosition = 0;
-        }
-    }
-
-    int lineLength = 0, writePosition = 0, delay = 1;
-    float feedback = 0.0f, lowPassCoefficient = 1.0f, mix = 1.0f, lpLeft = 0.0f, lpRight = 0.0f;
-    bool pingPong = true;
-    std::array<std::vector<float>, 2> lines;
-};
-
 /** The heaviest gesture's delay: a sixteenth at 120 BPM, half fed back through a 6 kHz low-pass,
     ping-pong. */
 template <typename Delay>
@@ -102,7 +54,8 @@ void runDelay (benchmark::State& state, Delay& delay)
 
 void delayBefore (benchmark::State& state)
 {
-    DelayBefore delay;
+    ReferenceDelay delay;
+    delay.prepare (kSampleRate, kNumChannels);
     setUpDelay (delay);
     runDelay (state, delay);
 }
@@ -117,20 +70,6 @@ void delayAfter (benchmark::State& state)
 }
 BENCHMARK (delayAfter)->Name ("Delay/PingPongDelay/after");
 //==================================================================================================
-/** The output mix as it was: both smoothers and every channel on each sample in turn. */
-void mixBefore (float* const* wet, const float* const* dry, int numChannels, int numSamples,
-                juce::LinearSmoothedValue<float>& dryWet, juce::LinearSmoothedValue<float>& gain) noexcept
-{
-    for (int s = 0; s < numSamples; ++s)
-    {
-        const auto w = dryWet.getNextValue();
-        const auto g = gain.getNextValue();
-
-        for (int c = 0; c < numChannels; ++c)
-            wet[c][s] = ((1.0f - w) * dry[c][s] + w * wet[c][s]) * g;
-    }
-}
-
 /** The processor's mix at 80 % wet and -3 dB, settled (arg 0) or with both ramps moving on every
     block (arg 1: the targets swap each block, so the smoothers never settle). */
 template <typename Mix>
@@ -162,7 +101,7 @@ void runMix (benchmark::State& state, Mix&& mix)
 
 void outputMixBefore (benchmark::State& state)
 {
-    runMix (state, mixBefore);
+    runMix (state, referenceMix);
 }
 BENCHMARK (outputMixBefore)->Name ("Delay/OutputMix/before")->ArgName ("moving")->Arg (0)->Arg (1);
 

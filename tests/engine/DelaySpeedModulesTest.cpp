@@ -9,6 +9,7 @@
 #include "engine/modules/PingPongDelay.h"
 #include "engine/modules/StepGate.h"
 #include "support/ModuleComparison.h"
+#include "support/ReferenceModules.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@
 namespace
 {
 using namespace modulecomparison;
+using referencemodules::ReferenceDelay;
+using referencemodules::ReferenceGate;
+using referencemodules::referenceMix;
 
 constexpr double kSeconds = 12.0;
 /** Blocks run 1..kMaxBlock samples, so both short calls and calls longer than any internal
@@ -30,57 +34,6 @@ constexpr double kSeconds = 12.0;
 constexpr int kMaxBlock = 700;
 
 //==================================================================================================
-/** The delay as it was: a sample at a time, the wrap checked on every sample. */
-struct ReferenceDelay
-{
-    void prepare (double sampleRate, int numChannels)
-    {
-        channels = numChannels;
-        lineLength = (int) (PingPongDelay::kLineSeconds * sampleRate);
-
-        for (auto& line : lines)
-            line.assign ((size_t) lineLength, 0.0f);
-    }
-
-    void process (const float* const* send, float* const* out, int numChannels, int startSample, int numSamples)
-    {
-        const auto stereo = std::min (channels, numChannels) > 1;
-        const auto crossFeed = stereo && pingPong;
-        auto* left = lines[0].data();
-        auto* right = stereo ? lines[1].data() : left;
-
-        for (int i = startSample; i < startSample + numSamples; ++i)
-        {
-            auto read = writePosition - delay;
-
-            if (read < 0)
-                read += lineLength;
-
-            const auto yLeft = left[read];
-            const auto yRight = stereo ? right[read] : yLeft;
-            out[0][i] += yLeft * mix;
-
-            if (stereo)
-                out[1][i] += yRight * mix;
-
-            lpLeft += ((crossFeed ? yRight : yLeft) - lpLeft) * coefficient;
-            lpRight += ((crossFeed ? yLeft : yRight) - lpRight) * coefficient;
-            left[writePosition] = send[0][i] + lpLeft * feedback;
-
-            if (stereo)
-                right[writePosition] = send[1][i] + lpRight * feedback;
-
-            if (++writePosition >= lineLength)
-                writePosition = 0;
-        }
-    }
-
-    int channels = 2, lineLength = 0, writePosition = 0, delay = 1;
-    float feedback = 0.0f, coefficient = 1.0f, mix = 1.0f, lpLeft = 0.0f, lpRight = 0.0f;
-    bool pingPong = true;
-    std::array<std::vector<float>, 2> lines;
-};
-
 TEST (DelaySpeedModules, DelayFollowsTheSampleAtATimeLine)
 {
     for (const auto rate : kSampleRates)
@@ -112,7 +65,7 @@ TEST (DelaySpeedModules, DelayFollowsTheSampleAtATimeLine)
                                                     : lineLength - 1 - random.nextInt (40);
                     module.delay = reference.delay = delay;
                     module.feedback = reference.feedback = PingPongDelay::kMaxFeedback * random.nextFloat();
-                    module.lowPassCoefficient = reference.coefficient =
+                    module.lowPassCoefficient = reference.lowPassCoefficient =
                         random.nextInt (8) == 0 ? 1.0f : std::pow (random.nextFloat(), 2.0f);
                     module.mix = reference.mix = random.nextFloat();
                     module.pingPong = reference.pingPong = random.nextBool();
@@ -131,20 +84,6 @@ TEST (DelaySpeedModules, DelayFollowsTheSampleAtATimeLine)
     }
 }
 //==================================================================================================
-/** The output mix as it was: both smoothers and every channel on each sample in turn. */
-void referenceMix (float* const* wet, const float* const* dry, int numChannels, int numSamples,
-                   juce::LinearSmoothedValue<float>& dryWet, juce::LinearSmoothedValue<float>& gain)
-{
-    for (int s = 0; s < numSamples; ++s)
-    {
-        const auto w = dryWet.getNextValue();
-        const auto g = gain.getNextValue();
-
-        for (int c = 0; c < numChannels; ++c)
-            wet[c][s] = ((1.0f - w) * dry[c][s] + w * wet[c][s]) * g;
-    }
-}
-
 TEST (DelaySpeedModules, OutputMixFollowsTheSampleAtATimeMix)
 {
     for (const auto rate : kSampleRates)
@@ -195,26 +134,6 @@ TEST (DelaySpeedModules, OutputMixFollowsTheSampleAtATimeMix)
     }
 }
 //==================================================================================================
-/** The gate's gain as it was: the recursion on every sample, settled or not. */
-struct ReferenceGate
-{
-    void process (float* const* buffers, int numChannels, int startSample, int numSamples, juce::int64 elapsed)
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto s = (int) (((elapsed + i) / std::max (1, step)) % StepGate::kNumSteps);
-            const auto goal = (pattern >> s) & 1 ? 1.0f : floorLevel;
-            gain += (goal - gain) * (goal > gain ? attack : release);
-
-            for (int c = 0; c < numChannels; ++c)
-                buffers[c][startSample + i] *= gain;
-        }
-    }
-
-    int step = 1, pattern = StepGate::kPatternMask;
-    float floorLevel = 0.0f, attack = 1.0f, release = 1.0f, gain = 1.0f;
-};
-
 TEST (DelaySpeedModules, GateHoldsTheSettledGainExactly)
 {
     for (const auto rate : kSampleRates)
@@ -246,8 +165,9 @@ TEST (DelaySpeedModules, GateHoldsTheSettledGainExactly)
                     module.pattern = reference.pattern =
                         random.nextBool() ? StepGate::kPatternMask : random.nextInt (StepGate::kPatternMask + 1);
                     module.floorLevel = reference.floorLevel = random.nextInt (4) == 0 ? 1.0f : random.nextFloat();
-                    module.attackCoefficient = reference.attack = random.nextInt (4) == 0 ? 1.0f : random.nextFloat();
-                    module.releaseCoefficient = reference.release = std::pow (random.nextFloat(), 2.0f);
+                    module.attackCoefficient = reference.attackCoefficient =
+                        random.nextInt (4) == 0 ? 1.0f : random.nextFloat();
+                    module.releaseCoefficient = reference.releaseCoefficient = std::pow (random.nextFloat(), 2.0f);
                 },
                 [&] (int which, float* const* buffers, int start, int count)
                 {

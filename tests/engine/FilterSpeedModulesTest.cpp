@@ -7,6 +7,7 @@
 #include "engine/modules/PitchShifter.h"
 #include "engine/modules/VoiceFilter.h"
 #include "support/ModuleComparison.h"
+#include "support/ReferenceModules.h"
 
 #include <gtest/gtest.h>
 
@@ -20,55 +21,11 @@
 namespace
 {
 using namespace modulecomparison;
+using referencemodules::ReferenceFilter;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSeconds = 10.0;
 constexpr int kMaxBlock = 600;
-
-/** The filter computed with a power of two and a tangent on every sample and a float glide. */
-struct ReferenceFilter
-{
-    void process (float* const* buffers, int numChannels, int startSample, int numSamples, double progress,
-                  double progressStep)
-    {
-        const auto limit = VoiceFilter::kMaxCutoffRatio * sampleRate;
-        const auto k = VoiceFilter::kMaxDamping - VoiceFilter::kDampingRange * (double) resonance;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto p = std::clamp (progress + (double) i * progressStep, 0.0, 1.0);
-            const auto target = (float) std::clamp ((double) cutoff * std::exp2 (p * (double) sweep),
-                                                    (double) VoiceFilter::kMinCutoffHz, limit);
-            smoothed = smoothed < 0.0f ? target : smoothed + (target - smoothed) * VoiceFilter::kCutoffGlidePerSample;
-
-            const auto g = std::tan (kPi / sampleRate * (double) smoothed);
-            const auto a1 = 1.0 / (1.0 + g * (g + k));
-            const auto a2 = g * a1;
-            const auto a3 = g * a2;
-
-            for (int c = 0; c < numChannels; ++c)
-            {
-                auto& x = buffers[c][startSample + i];
-                auto& s1 = state1[(size_t) c];
-                auto& s2 = state2[(size_t) c];
-                const auto t3 = (double) x - (double) s2;
-                const auto t1 = a1 * (double) s1 + a2 * t3;
-                const auto t2 = (double) s2 + a2 * (double) s1 + a3 * t3;
-                s1 = (float) (2.0 * t1 - (double) s1);
-                s2 = (float) (2.0 * t2 - (double) s2);
-                x = type == VoiceFilter::lowPass    ? (float) t2
-                    : type == VoiceFilter::highPass ? (float) ((double) x - k * t1 - t2)
-                                                    : (float) t1;
-            }
-        }
-    }
-
-    double sampleRate = 48000.0;
-    int type = VoiceFilter::lowPass;
-    float cutoff = 1200.0f, resonance = 0.3f, sweep = 0.0f;
-    float smoothed = -1.0f;
-    std::array<float, 2> state1 {}, state2 {};
-};
 
 /** How the cutoff moves from block to block. */
 enum class Motion

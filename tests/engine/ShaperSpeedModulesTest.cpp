@@ -14,6 +14,7 @@
 #include "engine/modules/PingPongDelay.h"
 #include "engine/modules/StepGate.h"
 #include "support/ModuleComparison.h"
+#include "support/ReferenceModules.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,9 @@
 namespace
 {
 using namespace modulecomparison;
+using referencemodules::ReferenceCrusher;
+using referencemodules::ReferenceDrive;
+using referencemodules::ReferenceGate;
 
 constexpr double kSeconds = 12.0;
 /** Blocks run 1..kMaxBlock samples, so both short calls and calls longer than any internal
@@ -34,31 +38,6 @@ constexpr double kSeconds = 12.0;
 constexpr int kMaxBlock = 700;
 
 //==================================================================================================
-/** The drive with std::tanh on every sample. */
-struct ReferenceDrive
-{
-    void process (float* const* buffers, int numChannels, int startSample, int numSamples)
-    {
-        const auto dry = 1.0f - mix;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto& s = state[(size_t) c];
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                auto& x = buffers[c][startSample + i];
-                const auto y = std::tanh (x * preGain) * makeUpGain;
-                s += (y - s) * toneCoefficient;
-                x = dry * x + mix * s;
-            }
-        }
-    }
-
-    float preGain = 1.0f, makeUpGain = 1.0f, mix = 1.0f, toneCoefficient = 1.0f;
-    std::array<float, 2> state {};
-};
-
 TEST (ShaperSpeedModules, DriveFollowsTheExactTanh)
 {
     for (const auto rate : kSampleRates)
@@ -129,45 +108,6 @@ TEST (ShaperSpeedModules, DriveTanhKeepsItsRelativePrecision)
     EXPECT_LT (worst, 3.0e-7);
 }
 //==================================================================================================
-/** The crusher with std::round and a division for every held value, sample by sample. */
-struct ReferenceCrusher
-{
-    void configure (const BitCrusher& module)
-    {
-        levels = module.getLevels();
-        hold = module.getHold();
-        mix = module.getMix();
-    }
-
-    void process (float* const* buffers, int numChannels, int startSample, int numSamples)
-    {
-        const auto dry = 1.0f - mix;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (countdown <= 0)
-            {
-                countdown = hold;
-
-                for (int c = 0; c < numChannels; ++c)
-                    held[(size_t) c] = std::round (levels * buffers[c][startSample + i]) / levels;
-            }
-
-            --countdown;
-
-            for (int c = 0; c < numChannels; ++c)
-            {
-                auto& x = buffers[c][startSample + i];
-                x = mix * held[(size_t) c] + dry * x;
-            }
-        }
-    }
-
-    float levels = 128.0f, mix = 1.0f;
-    int hold = 1, countdown = 0;
-    std::array<float, 2> held {};
-};
-
 TEST (ShaperSpeedModules, CrusherFollowsTheExactRounding)
 {
     for (const auto rate : kSampleRates)
@@ -229,28 +169,6 @@ TEST (ShaperSpeedModules, CrusherRoundsHalvesAwayFromZero)
 }
 
 //==================================================================================================
-/** The gate with the step divided out of the sample count on every sample. */
-struct ReferenceGate
-{
-    void process (float* const* buffers, int numChannels, int startSample, int numSamples, juce::int64 elapsed)
-    {
-        const auto stepSamples = (juce::int64) std::max (1, step);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto s = (int) (((elapsed + i) / stepSamples) % StepGate::kNumSteps);
-            const auto goal = (pattern >> s) & 1 ? 1.0f : floorLevel;
-            gain += (goal - gain) * (goal > gain ? attack : release);
-
-            for (int c = 0; c < numChannels; ++c)
-                buffers[c][startSample + i] *= gain;
-        }
-    }
-
-    int step = 1, pattern = StepGate::kPatternMask;
-    float floorLevel = 0.0f, attack = 1.0f, release = 1.0f, gain = 1.0f;
-};
-
 TEST (ShaperSpeedModules, GateFollowsTheDividedStep)
 {
     for (const auto rate : kSampleRates)
@@ -276,8 +194,8 @@ TEST (ShaperSpeedModules, GateFollowsTheDividedStep)
                 module.step = reference.step = 1 + random.nextInt (random.nextBool() ? 40 : (int) (rate / 4));
                 module.pattern = reference.pattern = random.nextInt (StepGate::kPatternMask + 1);
                 module.floorLevel = reference.floorLevel = random.nextFloat();
-                module.attackCoefficient = reference.attack = std::pow (random.nextFloat(), 3.0f);
-                module.releaseCoefficient = reference.release = std::pow (random.nextFloat(), 3.0f);
+                module.attackCoefficient = reference.attackCoefficient = std::pow (random.nextFloat(), 3.0f);
+                module.releaseCoefficient = reference.releaseCoefficient = std::pow (random.nextFloat(), 3.0f);
             },
             [&] (int which, float* const* buffers, int start, int count)
             {
