@@ -23,8 +23,22 @@ constexpr double kMaxSeriesStep = 0.25;
     (2^-6, well before the steps shrink to a few float steps). */
 constexpr double kNearTarget = 1.0 / 64.0;
 
+#if defined(__GNUC__)
 /** Both channels side by side in one register. */
 using Pair = double __attribute__ ((vector_size (16)));
+#else
+/** Both channels side by side, for compilers without vector types: the same element-wise
+    arithmetic, left to the optimiser. */
+struct Pair
+{
+    double lanes[2];
+
+    double operator[] (int i) const noexcept { return lanes[i]; }
+    friend Pair operator+ (Pair a, Pair b) noexcept { return { a.lanes[0] + b.lanes[0], a.lanes[1] + b.lanes[1] }; }
+    friend Pair operator- (Pair a, Pair b) noexcept { return { a.lanes[0] - b.lanes[0], a.lanes[1] - b.lanes[1] }; }
+    friend Pair operator* (Pair a, Pair b) noexcept { return { a.lanes[0] * b.lanes[0], a.lanes[1] * b.lanes[1] }; }
+};
+#endif
 
 /** e^y for |y| <= kMaxSeriesStep, by its Taylor series to the 12th power. */
 double smallExp (double y) noexcept
