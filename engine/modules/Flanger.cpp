@@ -20,7 +20,7 @@ constexpr double kMaxPhaseIncrement = juce::MathConstants<double>::pi;
 constexpr int kLfoResyncFrames = 256;
 /** Samples whose LFO values and read positions are worked out together, ahead of the lines. */
 constexpr int kChunk = 64;
-constexpr size_t kLanes = 4;
+constexpr auto kLanes = LaneOscillator::kLanes;
 static_assert (kLfoResyncFrames % kChunk == 0 && kChunk % (int) kLanes == 0);
 } // namespace
 
@@ -66,17 +66,8 @@ void Flanger::process (float* const* buffers, int numChannels, int startSample, 
     const auto dry = 1.0f - wet;
     const auto length = (double) lineLength;
 
-    // The LFO runs in kLanes interleaved rotations, lane k kLanes steps apart from its phase + k
-    // steps, so that no sample waits for the one before. One rotation: the sine of the next phase
-    // is s cos(step) + c sin(step). The steps are kept while the rate holds.
-    if (increment != rotationIncrement)
-    {
-        rotationIncrement = increment;
-        rotation = { std::sin (increment), std::cos (increment), std::sin ((double) kLanes * increment),
-                     std::cos ((double) kLanes * increment) };
-    }
-
-    const auto [stepSin, stepCos, laneSin, laneCos] = rotation;
+    // The LFO turns by rotation, taken afresh from the exact phase every kLfoResyncFrames.
+    oscillator.setIncrement (increment);
 
     // A chunk is never longer than the line, which only at very low sample rates is shorter than
     // kChunk.
@@ -89,15 +80,7 @@ void Flanger::process (float* const* buffers, int numChannels, int startSample, 
     {
         const auto resyncEnd = std::min (numSamples, done + kLfoResyncFrames);
         // The second channel runs a quarter cycle ahead: sin (phase + pi / 2) is the cosine.
-        std::array<double, kLanes> sines, cosines;
-        sines[0] = std::sin (phase);
-        cosines[0] = std::cos (phase);
-
-        for (size_t k = 1; k < kLanes; ++k)
-        {
-            sines[k] = sines[k - 1] * stepCos + cosines[k - 1] * stepSin;
-            cosines[k] = cosines[k - 1] * stepCos - sines[k - 1] * stepSin;
-        }
+        oscillator.restart (phase);
 
         for (int first = done; first < resyncEnd; first += chunkLength)
         {
@@ -105,17 +88,7 @@ void Flanger::process (float* const* buffers, int numChannels, int startSample, 
             // of a call leaves its lanes part way through a group.
             const auto count = std::min (chunkLength, resyncEnd - first);
 
-            for (int i = 0; i < count; i += (int) kLanes)
-            {
-                for (size_t k = 0; k < kLanes; ++k)
-                {
-                    lfoSin[(size_t) i + k] = sines[k];
-                    lfoCos[(size_t) i + k] = cosines[k];
-                    const auto nextSin = sines[k] * laneCos + cosines[k] * laneSin;
-                    cosines[k] = cosines[k] * laneCos - sines[k] * laneSin;
-                    sines[k] = nextSin;
-                }
-            }
+            oscillator.fill (lfoSin.data(), lfoCos.data(), count);
 
             for (int c = 0; c < numProcessed; ++c)
             {

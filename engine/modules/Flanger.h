@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/modules/LaneOscillator.h"
+
 #include <array>
 
 #include <vector>
@@ -57,10 +59,7 @@ public:
     float mix = 0.5f;
 
 private:
-    /** Sine and cosine of one step and of four steps of the phase, for the phase increment
-        rotationIncrement (none yet at -1). */
-    double rotationIncrement = -1.0;
-    std::array<double, 4> rotation {};
+    LaneOscillator oscillator;
 
     double sampleRate = 48000.0;
     int channels = 2;

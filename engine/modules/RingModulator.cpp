@@ -19,7 +19,7 @@ constexpr double kMaxPhaseIncrement = juce::MathConstants<double>::pi;
 constexpr int kCarrierResyncFrames = 256;
 /** Samples whose carrier is worked out together, ahead of the signal. */
 constexpr int kChunk = 64;
-constexpr size_t kLanes = 4;
+constexpr auto kLanes = LaneOscillator::kLanes;
 static_assert (kCarrierResyncFrames % kChunk == 0 && kChunk % (int) kLanes == 0);
 } // namespace
 
@@ -41,17 +41,9 @@ void RingModulator::process (float* const* buffers, int numChannels, int startSa
     const auto wet = (float) clampFinite ((double) mix, 0.0, 1.0);
     const auto dry = 1.0f - wet;
 
-    // The carrier runs in kLanes interleaved rotations, lane k kLanes steps apart from its phase
-    // + k steps, so that no sample waits for the one before. One rotation: the sine of the next
-    // phase is s cos(step) + c sin(step). The steps are kept while the rate holds.
-    if (increment != rotationIncrement)
-    {
-        rotationIncrement = increment;
-        rotation = { std::sin (increment), std::cos (increment), std::sin ((double) kLanes * increment),
-                     std::cos ((double) kLanes * increment) };
-    }
+    // The carrier turns by rotation, taken afresh from the exact phase every kCarrierResyncFrames.
+    oscillator.setIncrement (increment);
 
-    const auto [stepSin, stepCos, laneSin, laneCos] = rotation;
     auto* const x0 = buffers[0] + startSample;
     auto* const x1 = numProcessed > 1 ? buffers[1] + startSample : nullptr;
     std::array<float, kChunk> carrierSin, carrierCos;
@@ -60,15 +52,7 @@ void RingModulator::process (float* const* buffers, int numChannels, int startSa
     {
         const auto resyncEnd = std::min (numSamples, done + kCarrierResyncFrames);
         // The second channel's carrier, sin (phase + pi / 2), is the cosine.
-        std::array<double, kLanes> sines, cosines;
-        sines[0] = std::sin (phase);
-        cosines[0] = std::cos (phase);
-
-        for (size_t k = 1; k < kLanes; ++k)
-        {
-            sines[k] = sines[k - 1] * stepCos + cosines[k - 1] * stepSin;
-            cosines[k] = cosines[k - 1] * stepCos - sines[k - 1] * stepSin;
-        }
+        oscillator.restart (phase);
 
         // Chunks and resync stretches are whole numbers of lane groups, so only the last chunk
         // of a call leaves its lanes part way through a group.
@@ -76,18 +60,7 @@ void RingModulator::process (float* const* buffers, int numChannels, int startSa
         {
             const auto count = std::min (kChunk, resyncEnd - first);
 
-            for (int i = 0; i < count; i += (int) kLanes)
-            {
-                for (size_t k = 0; k < kLanes; ++k)
-                {
-                    carrierSin[(size_t) i + k] = (float) sines[k];
-                    carrierCos[(size_t) i + k] = (float) cosines[k];
-                    const auto nextSin = sines[k] * laneCos + cosines[k] * laneSin;
-                    cosines[k] = cosines[k] * laneCos - sines[k] * laneSin;
-                    sines[k] = nextSin;
-                }
-            }
-
+            oscillator.fill (carrierSin.data(), carrierCos.data(), count);
             auto* const y0 = x0 + first;
 
             for (int i = 0; i < count; ++i)
