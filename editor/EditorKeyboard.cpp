@@ -4,6 +4,13 @@
 
 namespace
 {
+/** Bank b's key counts as down when either of its two codes is. */
+bool isBankKeyDown (const KeyStateSource& keys, size_t bank)
+{
+    const auto& codes = EditorKeys::bankKeyCodes[bank];
+    return keys.isKeyDown (codes[0]) || keys.isKeyDown (codes[1]);
+}
+
 bool isTyping()
 {
     return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr;
@@ -30,10 +37,7 @@ bool QuillmoorEditor::keyStateChanged (bool /*isKeyDown*/)
         releaseHeldPads();
         heldKeys.banks.fill (false);
         // W, X, C and V pressed with a modifier are not new presses once it is let go.
-        heldKeys.stepDown = keys.isKeyDown (EditorKeys::previousBankKey);
-        heldKeys.stepUp = keys.isKeyDown (EditorKeys::nextBankKey);
-        heldKeys.gainDown = keys.isKeyDown (EditorKeys::gainDownKey);
-        heldKeys.gainUp = keys.isKeyDown (EditorKeys::gainUpKey);
+        snapshotStepAndGainKeys();
         return false;
     }
 
@@ -61,8 +65,7 @@ bool QuillmoorEditor::keyStateChanged (bool /*isKeyDown*/)
 
     for (int b = 0; b < (int) heldKeys.banks.size(); ++b)
     {
-        const auto& codes = EditorKeys::bankKeyCodes[(size_t) b];
-        const bool down = keys.isKeyDown (codes[0]) || keys.isKeyDown (codes[1]);
+        const bool down = isBankKeyDown (keys, (size_t) b);
         auto& entry = heldKeys.banks[(size_t) b];
 
         if (down != entry)
@@ -127,9 +130,14 @@ void QuillmoorEditor::snapshotHeldKeys()
     const auto& keys = *keyStateSource;
 
     for (size_t b = 0; b < heldKeys.banks.size(); ++b)
-        heldKeys.banks[b] =
-            keys.isKeyDown (EditorKeys::bankKeyCodes[b][0]) || keys.isKeyDown (EditorKeys::bankKeyCodes[b][1]);
+        heldKeys.banks[b] = isBankKeyDown (keys, b);
 
+    snapshotStepAndGainKeys();
+}
+
+void QuillmoorEditor::snapshotStepAndGainKeys()
+{
+    const auto& keys = *keyStateSource;
     heldKeys.stepDown = keys.isKeyDown (EditorKeys::previousBankKey);
     heldKeys.stepUp = keys.isKeyDown (EditorKeys::nextBankKey);
     heldKeys.gainDown = keys.isKeyDown (EditorKeys::gainDownKey);

@@ -3,14 +3,13 @@
 #include "editor/EditorTimer.h"
 
 #include "editor/ActiveKnobDrags.h"
+#include "editor/NoteNames.h"
 #include "editor/QuillmoorEditor.h"
 #include "look/ThemeColours.h"
 
 namespace
 {
 constexpr float kIdleDisplayAlpha = 0.55f;
-/** Octave numbering of every note name the editor shows: note 36 is C1. */
-constexpr int kMiddleCOctave = 3;
 } // namespace
 
 namespace EditorStatus
@@ -71,8 +70,7 @@ juce::String linkTooltip (bool enabled, int numPeers)
 
 juce::String conflictMessage (int note, int pad)
 {
-    return "Note " + juce::MidiMessage::getMidiNoteName (note, true, true, kMiddleCOctave) +
-           " already assigned to pad " + juce::String (pad);
+    return "Note " + editorNoteName (note) + " already assigned to pad " + juce::String (pad);
 }
 
 int divisionShift (float repeatValue)
@@ -193,8 +191,7 @@ void QuillmoorEditor::timerCallback()
 
     int shift = 0;
 
-    if (auto* repeatDiv = processor.parameters.getRawParameterValue ("macro.repeatDiv");
-        repeatDiv != nullptr && repeatDiv->load() > 0.5f)
+    if (repeatDivValue != nullptr && repeatDivValue->load() > 0.5f)
     {
         const int slot = activeBank * kNumPads + juce::jlimit (0, kNumPads - 1, shown);
         shift = EditorStatus::divisionShift (bank.getValue (slot, gv::macroRepeat));

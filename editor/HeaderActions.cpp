@@ -1,7 +1,7 @@
 // What the header buttons and the option toggles do when they are used, and the restyle of the
 // standalone program's window around the editor.
 
-#include "editor/EditorSizeRules.h"
+#include "editor/GenerateIntensity.h"
 #include "editor/QuillmoorEditor.h"
 #include "look/StyleProperties.h"
 
@@ -51,7 +51,7 @@ void QuillmoorEditor::redoClicked()
 
 void QuillmoorEditor::setGenerateIntensity (int intensity)
 {
-    writeOption ("generateIntensity", intensity);
+    processor.setStateProperty (GenerateIntensity::property, intensity);
 }
 
 void QuillmoorEditor::triggerPressed (bool down)
@@ -87,12 +87,7 @@ void QuillmoorEditor::liteClicked()
     updateViewModeVisibility (lite);
 
     const bool spectrum = spectrumToggle.getToggleState();
-    const auto target = lite ? EditorSizeRules::computeLiteEditorSize (
-                                   EditorSizeRules::readStoredWidth (processor.getStateProperty ("uiLiteWidth"),
-                                                                     EditorSizeRules::kDefaultLiteWidth),
-                                   spectrum)
-                             : EditorSizeRules::computeNormalEditorSize (EditorSizeRules::readStoredWidth (
-                                   processor.getStateProperty ("uiWidth"), EditorSizeRules::kDefaultNormalWidth));
+    const auto target = storedSize (lite, spectrum);
 
     // The switch's own resize is not a size the user chose.
     sizePersistenceEnabled = false;
@@ -120,10 +115,7 @@ void QuillmoorEditor::spectrumClicked()
     if (liteToggle.getToggleState())
     {
         applySizeLimits (true, spectrum);
-        const auto size = EditorSizeRules::computeLiteEditorSize (
-            EditorSizeRules::readStoredWidth (processor.getStateProperty ("uiLiteWidth"),
-                                              EditorSizeRules::kDefaultLiteWidth),
-            spectrum);
+        const auto size = storedSize (true, spectrum);
         setSize (size.x, size.y);
     }
 

@@ -2,19 +2,17 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/EditorSizeRules.h"
+#include "editor/GenerateIntensity.h"
 #include "look/EmbeddedTypefaces.h"
 
 namespace
 {
 constexpr int kTooltipDelayMs = 600;
 constexpr int kTimerHz = 20;
-constexpr int kDefaultIntensity = 1;
-constexpr int kMaxIntensity = 2;
 
 const juce::Identifier uiWidthId { "uiWidth" }, uiHeightId { "uiHeight" };
 const juce::Identifier uiLiteWidthId { "uiLiteWidth" }, uiLiteHeightId { "uiLiteHeight" };
 const juce::Identifier uiLiteModeId { "uiLiteMode" }, uiLiteSpectrumId { "uiLiteSpectrum" };
-const juce::Identifier generateIntensityId { "generateIntensity" };
 } // namespace
 
 QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
@@ -28,10 +26,6 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
 {
     const bool lite = readOption ("uiLiteMode", false);
     const bool spectrum = readOption ("uiLiteSpectrum", true);
-    const int storedWidth = lite ? EditorSizeRules::readStoredWidth (processor.getStateProperty (uiLiteWidthId),
-                                                                     EditorSizeRules::kDefaultLiteWidth)
-                                 : EditorSizeRules::readStoredWidth (processor.getStateProperty (uiWidthId),
-                                                                     EditorSizeRules::kDefaultNormalWidth);
 
     // The look goes in before any child exists, so every font and colour resolves through it.
     setLookAndFeel (&mainLook);
@@ -63,11 +57,11 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
     restoreSkin();
     sendLookAndFeelChange();
 
-    const auto size = lite ? EditorSizeRules::computeLiteEditorSize (storedWidth, spectrum)
-                           : EditorSizeRules::computeNormalEditorSize (storedWidth);
+    const auto size = storedSize (lite, spectrum);
     setSize (size.x, size.y);
 
     sizePersistenceEnabled = true;
+    repeatDivValue = processor.parameters.getRawParameterValue ("macro.repeatDiv");
     startTimerHz (kTimerHz);
 }
 
@@ -113,11 +107,21 @@ void QuillmoorEditor::resized()
     }
 }
 
+juce::Point<int> QuillmoorEditor::storedSize (bool lite, bool spectrum)
+{
+    if (lite)
+        return EditorSizeRules::computeLiteEditorSize (
+            EditorSizeRules::readStoredWidth (processor.getStateProperty (uiLiteWidthId),
+                                              EditorSizeRules::kDefaultLiteWidth),
+            spectrum);
+
+    return EditorSizeRules::computeNormalEditorSize (EditorSizeRules::readStoredWidth (
+        processor.getStateProperty (uiWidthId), EditorSizeRules::kDefaultNormalWidth));
+}
+
 int QuillmoorEditor::getGenerateIntensity() const
 {
-    const auto stored = processor.getStateProperty (generateIntensityId);
-    const int intensity = stored.isVoid() ? kDefaultIntensity : static_cast<int> (stored);
-    return juce::jlimit (0, kMaxIntensity, intensity);
+    return GenerateIntensity::read (processor);
 }
 
 void QuillmoorEditor::applySizeLimits (bool lite, bool spectrum)

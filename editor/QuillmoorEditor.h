@@ -14,6 +14,7 @@
 #include "look/SkinFile.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -172,6 +173,9 @@ private:
     void buildOutputSection();
     /** Aspect ratio and resize limits of a view mode, on the editor's constrainer. */
     void applySizeLimits (bool lite, bool spectrum);
+    /** The window size of a view mode from its stored width (the default width when none is
+        stored), by the size rules. */
+    juce::Point<int> storedSize (bool lite, bool spectrum);
     /** A boolean editor option of the state tree, fallback when absent. */
     bool readOption (const char* property, bool fallback);
     /** Writes an editor option to the state tree (without undo). */
@@ -196,6 +200,8 @@ private:
 
     // Keyboard (EditorKeyboard.cpp).
     void snapshotHeldKeys();
+    /** Stores the current state of W, X, C and V. */
+    void snapshotStepAndGainKeys();
     /** Sends the release of every pad key the editor holds, and forgets them. */
     void releaseHeldPads();
 
@@ -223,6 +229,9 @@ private:
     /** The skin's image placed over the whole window at the window's size, made at the first
         paint after the skin or the size changed, so that painting only blends it. */
     juce::Image skinImageForWindow;
+
+    /** "macro.repeatDiv", looked up once for the timer. */
+    std::atomic<float>* repeatDivValue = nullptr;
 
     std::unique_ptr<KeyStateSource> keyStateSource;
     MenuPresenter* menuPresenter = &MenuPresenter::framework();

@@ -1,6 +1,8 @@
 #include "editor/views/GesturePad.h"
 
+#include "editor/GenerateIntensity.h"
 #include "editor/MenuPresenter.h"
+#include "editor/NoteNames.h"
 #include "editor/views/GestureGridView.h"
 #include "look/Alt3dLookAndFeel.h"
 #include "look/ThemeColours.h"
@@ -45,19 +47,7 @@ constexpr const char* kMonoFontName = "Courier New"; ///< the look maps it to th
 /** The summary splits into the settings line and the modules line at this character. */
 constexpr const char* kModulesMark = "[";
 
-constexpr int kMaxIntensity = 2;
-constexpr int kDefaultIntensity = 1;
-const juce::Identifier generateIntensityId { "generateIntensity" };
-
-/** Octave numbering of the pad menu's note names: note 36 reads "C1", like every other note name
-    the editor shows. */
-constexpr int kMiddleCOctave = 3;
 constexpr int kMaxMidiNote = 127;
-
-juce::String noteName (int note)
-{
-    return juce::MidiMessage::getMidiNoteName (note, true, true, kMiddleCOctave);
-}
 
 bool isNote (int note)
 {
@@ -262,13 +252,14 @@ juce::PopupMenu GesturePad::buildMenu() const
 
     const auto note = processor.midiMapping.padNotes[static_cast<size_t> (padIndex)].load();
     const auto defaultNote = MidiMapping::defaultPadNote (padIndex);
-    menu.addItem (menuItem (
-        learnNoteAction, "MIDI Learn (note : " + (isNote (note) ? noteName (note) : juce::String ("aucune note")) + ")",
-        {}, true));
+    menu.addItem (
+        menuItem (learnNoteAction,
+                  "MIDI Learn (note : " + (isNote (note) ? editorNoteName (note) : juce::String ("aucune note")) + ")",
+                  {}, true));
 
     if (note != defaultNote)
-        menu.addItem (
-            menuItem (restoreNoteAction, "Retablir la note d'origine (" + noteName (defaultNote) + ")", {}, true));
+        menu.addItem (menuItem (restoreNoteAction, "Retablir la note d'origine (" + editorNoteName (defaultNote) + ")",
+                                {}, true));
 
     return menu;
 }
@@ -299,9 +290,7 @@ void GesturePad::performAction (int n)
         case regenerateAction:
         {
             processor.pushUndoSnapshot();
-            const auto stored = processor.getStateProperty (generateIntensityId);
-            const auto intensity = stored.isVoid() ? kDefaultIntensity : static_cast<int> (stored);
-            bank.generateSelectedGesture (juce::jlimit (0, kMaxIntensity, intensity));
+            bank.generateSelectedGesture (GenerateIntensity::read (processor));
             repaint();
             break;
         }
