@@ -287,6 +287,41 @@ void processorMidiClock (benchmark::State& state)
 }
 BENCHMARK (processorMidiClock)->Name ("QuillmoorProcessor/processBlock/midiClock")->ArgName ("block")->Arg (128);
 
+// A prepare at another rate, as when a device opens: the standalone's player runs it while it
+// holds the lock its audio callback waits on, so a prepare longer than a period is an xrun.
+void processorPrepare (benchmark::State& state)
+{
+    QuillmoorProcessor processor;
+    auto rate = 44100.0;
+
+    for (auto _ : state)
+    {
+        rate = rate == 44100.0 ? 48000.0 : 44100.0;
+        processor.setRateAndBufferSizeDetails (rate, 512);
+        processor.prepareToPlay (rate, 512);
+    }
+}
+BENCHMARK (processorPrepare)->Name ("QuillmoorProcessor/prepareToPlay")->Unit (benchmark::kMillisecond);
+
+// The first prepare of a new instance, which allocates and first touches all of its memory.
+void processorFirstPrepare (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto processor = std::make_unique<QuillmoorProcessor>();
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        state.ResumeTiming();
+
+        processor->prepareToPlay (48000.0, 512);
+
+        state.PauseTiming();
+        processor.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (processorFirstPrepare)->Name ("QuillmoorProcessor/prepareToPlay/first")->Unit (benchmark::kMillisecond);
+
 void processorAutoGestures (benchmark::State& state)
 {
     ProcessorRig rig (static_cast<int> (state.range (0)), MidiTraffic::none);

@@ -1,8 +1,12 @@
 # Helpers shared by the product, the tests and the benchmarks.
 
 # Definitions every JUCE build of this project needs. Debian's JUCE 7.0.5 does not compile or link
-# with the web browser or curl, and the product is GPL-3.0, so the splash screen is off.
+# with the web browser or curl, and the product is GPL-3.0, so the splash screen is off. The audio
+# devices offer JACK beside ALSA (the framework loads libjack when it runs, so a machine without
+# JACK simply lists no JACK device); the JACK client is named after the product.
 set(QUILLMOOR_JUCE_DEFINITIONS
+    JUCE_JACK=1
+    JUCE_JACK_CLIENT_NAME="Quillmoor"
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0

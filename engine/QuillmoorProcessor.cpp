@@ -168,6 +168,15 @@ QuillmoorProcessor::QuillmoorProcessor()
     }
 
     loadMidiMappings();
+
+    // The memory of a stereo device at 48 kHz (the history, the voices' captures and sends) is
+    // taken and first touched here, so that a first prepareToPlay at that rate or below only
+    // clears it. The standalone's player runs that prepare while holding the lock its audio
+    // callback waits on: taking and faulting in those 20-odd MB there lasted longer than a JACK
+    // period and gave an xrun at every start. Nothing is prepared yet: the dry buffer stays empty,
+    // so a block before prepareToPlay still passes unchanged.
+    inputHistory.resize (getTotalNumOutputChannels(), (int) (kReservedSampleRate * kHistorySeconds));
+    gestureEngine.prepare (kReservedSampleRate, kReservedBlockSize, getTotalNumOutputChannels(), inputHistory);
 }
 
 QuillmoorProcessor::~QuillmoorProcessor()

@@ -41,6 +41,9 @@ class QuillmoorProcessor : public juce::AudioProcessor,
 public:
     /** Length of the input history the voices capture from. */
     static constexpr double kHistorySeconds = 12.0;
+    /** The device the constructor takes the audio memory for, ahead of the first prepare. */
+    static constexpr double kReservedSampleRate = 48000.0;
+    static constexpr int kReservedBlockSize = 512;
     /** Ramp of the dry/wet and output gain smoothers. */
     static constexpr double kSmoothingSeconds = 0.02;
     /** Output gains at or below this many decibels are silence. */

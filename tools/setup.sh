@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev libfontconfig1-dev libgl-dev
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   xvfb xauth
+  libjack-jackd2-dev jackd2
 )
 
 missing=()
