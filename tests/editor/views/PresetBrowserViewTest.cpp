@@ -1,6 +1,7 @@
 // The preset browser: what its filters let through and in which order, what a click on a row does
 // (the star column marks a favourite, the rest loads the preset as one undo step, a preset that
-// does not load leaves everything as it was), and the star mark in a font that has no star.
+// does not load leaves everything as it was), the star mark in a font that has no star, and the
+// accent colours following a skin change.
 //
 // Rows are clicked through the list box's own row components; nothing goes on the desktop.
 
@@ -474,5 +475,30 @@ TEST_F (PresetBrowserViewTest, StarShowsInEveryFontAccentForAFavourite)
     }
 
     browser->sendLookAndFeelChange();
+}
+
+TEST_F (PresetBrowserViewTest, TitleAndOutlineFollowANewSkinAccent)
+{
+    const SkinColours skin { juce::Colour (0xff00ff88), juce::Colour (0xff202020), juce::Colour (0xff303030),
+                             juce::Colour (0xff404040), juce::Colour (0xff505050) };
+    auto palette = factoryPalette();
+    auto& title = *findAs<juce::Label> (*browser, "titleLabel");
+    EXPECT_EQ (title.getText(), "Presets");
+    const auto factoryAccent = themeColours().accent;
+    ASSERT_NE (factoryAccent, skin.accent);
+    EXPECT_EQ (title.findColour (juce::Label::textColourId), factoryAccent);
+
+    ThemeUpdates::applySkinColours (themeColours(), palette, &skin);
+    browser->sendLookAndFeelChange();
+    const auto image = EditorTestSupport::snapshot (*browser);
+    const auto titleColour = title.findColour (juce::Label::textColourId);
+    ThemeUpdates::applySkinColours (themeColours(), palette, nullptr);
+
+    EXPECT_EQ (titleColour, skin.accent);
+    // The outline on the left edge, halfway down: half the accent over the panel.
+    const auto edge = image.getPixelAt (0, kBrowserHeight / 2);
+    const auto expected = styleColours().panelBackground.interpolatedWith (skin.accent, 0.5f);
+    EXPECT_NEAR (edge.getGreen(), expected.getGreen(), 40);
+    EXPECT_GT (edge.getGreen(), edge.getRed() + 40);
 }
 } // namespace
