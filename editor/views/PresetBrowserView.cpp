@@ -43,11 +43,11 @@ constexpr int kStarPoints = 5;
 constexpr float kDrawnStarOuterRatio = 0.36f;  ///< of the font height
 constexpr float kDrawnStarInnerRatio = 0.382f; ///< of the outer radius
 
-const juce::juce_wchar kBlackStar = 0x2605;
+constexpr juce::juce_wchar kBlackStar = 0x2605;
 // A private-use code point no font maps: its outline is the font's missing-glyph shape.
-const juce::juce_wchar kUnmappedCharacter = 0x10fffd;
+constexpr juce::juce_wchar kUnmappedCharacter = 0x10fffd;
 
-const juce::String searchHint ("Search...");
+constexpr const char* kSearchHint = "Search...";
 
 void placeFilterRow (juce::Rectangle<int> row, juce::Component& search, juce::Component& category,
                      juce::Component& favourites)
@@ -286,7 +286,7 @@ void PresetBrowserView::lookAndFeelChanged()
 void PresetBrowserView::applyColours()
 {
     const auto& style = BrenlowLookAndFeel::getStyleColours (*this);
-    searchBox.setTextToShowWhenEmpty (searchHint, style.buttonText);
+    searchBox.setTextToShowWhenEmpty (kSearchHint, style.buttonText);
     listBox.setColour (juce::ListBox::backgroundColourId, style.listBackground);
     titleLabel.setColour (juce::Label::textColourId, themeColours().accent);
 }
