@@ -28,7 +28,7 @@
     Where each concern lives: construction of the control groups in EditorControls.cpp, layout in
     EditorLayout, painting in EditorPainting, the 20 Hz timer in EditorTimer, the computer keyboard
     in EditorKeyboard, the header buttons and option toggles in HeaderActions, the tempo display in
-    TempoLabel, skins in EditorSkin.
+    TempoLabel, skins in EditorSkin with the skin menu in SkinSelection.
 
     Threads: everything on the message thread. The editor reads the processor's published atomics
     and changes the sound only through parameters, the trigger ring, the engine's stop request and

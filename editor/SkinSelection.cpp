@@ -60,8 +60,8 @@ juce::String copyFailedMessage (const juce::File& chosen, const juce::File& fold
 {
     return "The skin \"" + chosen.getFileName() + "\" could not be copied into the Skins folder (" +
            folder.getFullPathName() +
-           "). It is shown from where it was chosen for now, but it will not come back when the window "
-           "opens again; a skin of that name already in the folder was left as it was.";
+           "). It is shown for now, but only what is in that folder comes back when the window opens again; "
+           "nothing in the folder was changed.";
 }
 
 juce::Array<juce::File> findSkinFiles (const juce::File& folder)

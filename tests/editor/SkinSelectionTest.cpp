@@ -385,6 +385,12 @@ TEST_F (SkinSelectionTest, AWideImageIsDrawnFromACopyHalfItsSize)
     EXPECT_LT (left.getBlue(), 60) << left.toDisplayString (true);
     EXPECT_GT (right.getBlue(), 200) << right.toDisplayString (true);
     EXPECT_LT (right.getRed(), 60) << right.toDisplayString (true);
+
+    // An image 1600 wide or narrower is drawn as it is.
+    Skin narrow = *e.currentSkin;
+    narrow.image = juce::Image (juce::Image::ARGB, 1600, 10, true);
+    e.applySkin (&narrow);
+    EXPECT_EQ (e.skinImage, narrow.image);
 }
 
 TEST_F (SkinSelectionTest, AFileThatIsNotAValidSkinShowsTheWarningAndChangesNothing)
@@ -434,6 +440,47 @@ TEST_F (SkinSelectionTest, AFileThatIsNotAValidSkinShowsTheWarningAndChangesNoth
 
 //==================================================================================================
 // A stored skin name from the state
+
+TEST_F (SkinSelectionTest, TheStoredSkinIsRestoredWhenTheEditorOpens)
+{
+    struct Case
+    {
+        juce::var uiSkin;
+        juce::var greenAccent;
+        juce::String expectedId;
+        bool expectedDark;
+    };
+
+    const Case cases[] = {
+        { "builtin:fluo-green", {}, "builtin:fluo-green", false },
+        { "builtin:dark-mint", {}, "builtin:light-mint", true }, // Light Mint with the dark look
+        { {}, true, "builtin:light-mint", false },               // the legacy green accent
+        { "", true, "", false },                                 // present but empty: the factory look
+        { "builtin:nothing", {}, "", false },                    // an unknown built-in: the factory look
+    };
+
+    for (const auto& c : cases)
+    {
+        processor->setStateProperty ("uiSkin", c.uiSkin);
+        processor->setStateProperty ("uiGreenAccent", c.greenAccent);
+        processor->setStateProperty ("uiDarkMode", {});
+        auto& e = open();
+        EXPECT_EQ (e.currentSkinId, c.expectedId) << c.uiSkin.toString();
+        EXPECT_EQ (e.currentSkin.has_value(), c.expectedId.isNotEmpty());
+        EXPECT_EQ (e.darkToggle.getToggleState(), c.expectedDark);
+        EXPECT_EQ (processor->getStateProperty ("uiDarkMode").isVoid(), ! c.expectedDark);
+
+        if (c.expectedId.isNotEmpty())
+        {
+            EXPECT_EQ (storedSkin(), c.expectedId);
+        }
+
+        if (e.currentSkin.has_value())
+            e.applySkin (nullptr);
+
+        editor.reset();
+    }
+}
 
 TEST_F (SkinSelectionTest, OnlyAPlainFileNameNamesAStoredSkinFile)
 {
