@@ -147,6 +147,7 @@ void QuillmoorEditor::buildViewToggles()
     skinButton.setButtonText ("SKIN");
     skinButton.setTooltip ("Pick a .quillskin skin file or go back to the factory look -- visual only, no effect on "
                            "the sound");
+    skinButton.onClick = [this] { showSkinMenu(); };
     canvas.addAndMakeVisible (skinButton);
 
     darkToggle.setComponentID ("darkToggle");

@@ -1,22 +1,13 @@
-// Applying, restoring and drawing a skin. Choosing one (the SKIN menu and the file dialog) joins
-// with the skin surfaces.
+// Applying, restoring, loading and drawing a skin; the skin menu itself is in SkinSelection.
 
 #include "editor/QuillmoorEditor.h"
 
 namespace
 {
 constexpr int kMaxSkinImageWidth = 1600;
-const juce::String builtInPrefix { "builtin:" };
+constexpr const char* kWarningTitle = "Quillmoor";
 const juce::String legacyDarkSkinId { "dark-mint" };
 const juce::String lightSkinId { "light-mint" };
-
-/** True when a stored skin id can only name a file directly inside the skins folder: a state from
-    a host or a preset must not steer the editor to read a file anywhere else. */
-bool isPlainFileName (const juce::String& name)
-{
-    return name.isNotEmpty() && ! name.containsAnyOf ("/\\:") && name != "." && name != ".." &&
-           ! juce::File::isAbsolutePath (name);
-}
 } // namespace
 
 void QuillmoorEditor::applySkin (const Skin* skin)
@@ -81,7 +72,7 @@ void QuillmoorEditor::selectBuiltInSkin (const juce::String& requestedId)
             return;
 
         currentSkinFile = juce::File();
-        currentSkinId = builtInPrefix + id;
+        currentSkinId = SkinSelection::builtInIdPrefix + id;
         applySkin (&*skin);
         return;
     }
@@ -93,32 +84,82 @@ void QuillmoorEditor::restoreSkin()
     auto id = stored.isVoid() ? juce::String() : stored.toString();
 
     if (stored.isVoid() && static_cast<bool> (processor.getStateProperty ("uiGreenAccent")))
-        id = builtInPrefix + lightSkinId;
+        id = SkinSelection::builtInIdPrefix + lightSkinId;
 
     if (id.isEmpty())
         return;
 
-    if (id.startsWith (builtInPrefix))
+    if (id.startsWith (SkinSelection::builtInIdPrefix))
     {
-        selectBuiltInSkin (id.fromFirstOccurrenceOf (builtInPrefix, false, false));
+        selectBuiltInSkin (id.fromFirstOccurrenceOf (SkinSelection::builtInIdPrefix, false, false));
         return;
     }
 
-    if (! isPlainFileName (id))
+    // The state comes from a host or a session file: it may only name a file directly inside
+    // the skins folder, never lead the editor to read anything else.
+    const auto file = SkinSelection::storedSkinFile (id, getSkinsFolder());
+
+    if (! file.has_value() || ! file->existsAsFile())
         return;
 
-    const auto folder = getSkinsFolder();
-    const auto file = folder.getChildFile (id);
-
-    if (file.getParentDirectory() != folder || ! file.existsAsFile())
-        return;
-
-    if (const auto skin = readSkinFile (file))
+    if (const auto skin = readSkinFile (*file))
     {
-        currentSkinFile = file;
-        currentSkinId = file.getFileName();
+        currentSkinFile = *file;
+        currentSkinId = file->getFileName();
         applySkin (&*skin);
     }
+}
+
+void QuillmoorEditor::showSkinMenu()
+{
+    const auto files = SkinSelection::findSkinFiles (getSkinsFolder());
+    auto menu = SkinSelection::buildSkinMenu ({ currentSkin.has_value(), currentSkinId, currentSkinFile },
+                                              getBuiltInSkins(), files);
+    menu.setLookAndFeel (&menuLook);
+
+    // The menu answers later, perhaps after the window closed; it keeps the list it showed so
+    // that a file added meanwhile does not shift the ids.
+    juce::Component::SafePointer<QuillmoorEditor> safeEditor (this);
+    menuPresenter->show (menu, juce::PopupMenu::Options().withTargetComponent (&skinButton),
+                         [safeEditor, files] (int result)
+                         {
+                             if (auto* editor = safeEditor.getComponent())
+                                 editor->handleSkinMenuResult (result, files);
+                         });
+}
+
+void QuillmoorEditor::handleSkinMenuResult (int result, const juce::Array<juce::File>& menuFiles)
+{
+    SkinSelection::performSkinMenuItem (*this, result, menuFiles);
+}
+
+void QuillmoorEditor::loadSkinFromFile (const juce::File& file, bool copyIntoSkinsFolder)
+{
+    const auto skin = readSkinFile (file);
+
+    if (! skin.has_value())
+    {
+        skinDesktop->showWarning (kWarningTitle, SkinSelection::invalidSkinMessage());
+        return;
+    }
+
+    auto target = file;
+    const auto folder = getSkinsFolder();
+
+    if (copyIntoSkinsFolder &&
+        ! file.getParentDirectory().getFullPathName().equalsIgnoreCase (folder.getFullPathName()))
+    {
+        const auto dest = folder.getChildFile (file.getFileName());
+
+        if (folder.createDirectory().wasOk() && SkinSelection::replaceWithCopy (file, dest))
+            target = dest;
+        else
+            skinDesktop->showWarning (kWarningTitle, SkinSelection::copyFailedMessage (file, folder));
+    }
+
+    currentSkinFile = target;
+    currentSkinId = target.getFileName();
+    applySkin (&*skin);
 }
 
 bool QuillmoorEditor::isDarkModeOn() const

@@ -4,6 +4,7 @@
 #include "editor/HeaderActions.h"
 #include "editor/MenuPresenter.h"
 #include "editor/RightClickControls.h"
+#include "editor/SkinSelection.h"
 #include "editor/TempoLabel.h"
 #include "editor/views/ChoiceBank.h"
 #include "editor/views/GestureGridView.h"
@@ -27,7 +28,7 @@
     Where each concern lives: construction of the control groups in EditorControls.cpp, layout in
     EditorLayout, painting in EditorPainting, the 20 Hz timer in EditorTimer, the computer keyboard
     in EditorKeyboard, the header buttons and option toggles in HeaderActions, the tempo display in
-    TempoLabel, skins in EditorSkin.
+    TempoLabel, skins in EditorSkin with the skin menu in SkinSelection.
 
     Threads: everything on the message thread. The editor reads the processor's published atomics
     and changes the sound only through parameters, the trigger ring, the engine's stop request and
@@ -87,6 +88,17 @@ public:
     /** Draws the applied skin's image, placed over the whole window, clipped to area; nothing
         without a skin image. */
     void drawSkinImage (juce::Graphics& g, juce::Rectangle<float> area);
+    /** The "SKIN" button: lists the skins folder and opens the skin menu. */
+    void showSkinMenu();
+    /** Carries out the skin menu's result; menuFiles are the files that menu listed. */
+    void handleSkinMenuResult (int result, const juce::Array<juce::File>& menuFiles);
+    /** Applies a skin file, first copied into the skins folder when copyIntoSkinsFolder and it lies
+        elsewhere; a file that is not a valid skin shows the warning and changes nothing. */
+    void loadSkinFromFile (const juce::File& file, bool copyIntoSkinsFolder);
+    /** Replaces the file dialog, file browser and warning box the skins use (the framework's by
+        default). The desktop must outlive the editor. */
+    void setSkinDesktop (SkinSelection::SkinDesktop& desktop) { skinDesktop = &desktop; }
+    SkinSelection::SkinDesktop& getSkinDesktop() const noexcept { return *skinDesktop; }
 
     // Tempo display ------------------------------------------------------------------------------
     /** Applies a tempo chosen on the tempo display (40..240 BPM): to Link when Link is the tempo
@@ -235,6 +247,7 @@ private:
 
     std::unique_ptr<KeyStateSource> keyStateSource;
     MenuPresenter* menuPresenter = &MenuPresenter::framework();
+    SkinSelection::SkinDesktop* skinDesktop = &SkinSelection::SkinDesktop::framework();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillmoorEditor)
 };
