@@ -54,7 +54,7 @@ void writeUserPresets (QuillmoorProcessor& processor)
     written = true;
 }
 
-void refreshWithSearch (benchmark::State& state, const char* search)
+void refreshWithSearch (benchmark::State& state, const char* search, const char* category = nullptr)
 {
     QuillmoorProcessor processor;
     writeUserPresets (processor);
@@ -64,6 +64,12 @@ void refreshWithSearch (benchmark::State& state, const char* search)
 
     if (auto* searchBox = dynamic_cast<juce::TextEditor*> (browser.findChildWithID ("searchBox")))
         searchBox->setText (search, false);
+
+    if (category != nullptr)
+        if (auto* categoryBox = dynamic_cast<juce::ComboBox*> (browser.findChildWithID ("categoryBox")))
+            categoryBox->setSelectedId (PresetBrowserView::kFirstCategoryId +
+                                            PresetBrowserView::getCategoryNames().indexOf (category),
+                                        juce::dontSendNotification);
 
     using Clock = std::chrono::steady_clock;
     Clock::duration total {};
@@ -91,7 +97,13 @@ void refreshMany (benchmark::State& state)
 {
     refreshWithSearch (state, "e");
 }
+// A category filter reads the category of every preset the search text leaves.
+void refreshCategory (benchmark::State& state)
+{
+    refreshWithSearch (state, "", "Drum Fills");
+}
 } // namespace
 
 BENCHMARK (refreshFew)->Name ("PresetBrowser/search/bloom")->Unit (benchmark::kMillisecond);
 BENCHMARK (refreshMany)->Name ("PresetBrowser/search/e")->Unit (benchmark::kMillisecond);
+BENCHMARK (refreshCategory)->Name ("PresetBrowser/category/Drum Fills")->Unit (benchmark::kMillisecond);

@@ -210,8 +210,39 @@ std::unique_ptr<juce::XmlElement> PresetManager::openPresetXml (const juce::Stri
 
 juce::String PresetManager::getPresetCategory (const juce::String& name) const
 {
-    if (const auto xml = openPresetXml (name))
-        return xml->getStringAttribute (presetCategoryId);
+    // Only the root element's start tag is read: the browser asks for the category of every
+    // preset each time it filters by one, and parsing each whole file took about 1.5 ms apiece.
+    const auto readRoot = [] (const juce::String& text) { return juce::XmlDocument (text).getDocumentElement (true); };
+
+    const auto file = getPresetFile (name);
+
+    if (file != juce::File() && file.existsAsFile())
+    {
+        if (file.getSize() > kMaxPresetFileBytes)
+            return {};
+
+        // The start tag comes first, so the file's head is enough; a head that ends inside it does
+        // not parse, and then the whole file is read.
+        constexpr int kHeadBytes = 4096;
+        juce::FileInputStream stream (file);
+        if (! stream.openedOk())
+            return {};
+
+        juce::MemoryBlock head;
+        stream.readIntoMemoryBlock (head, kHeadBytes);
+        auto root = readRoot (juce::String::createStringFromData (head.getData(), (int) head.getSize()));
+        if (root == nullptr && ! stream.isExhausted())
+            root = readRoot (file.loadFileAsString());
+
+        return root != nullptr && root->hasTagName (state.state.getType().toString())
+                   ? root->getStringAttribute (presetCategoryId)
+                   : juce::String();
+    }
+
+    for (const auto& preset : getFactoryPresets())
+        if (preset.name == name)
+            if (const auto root = readRoot (juce::String::fromUTF8 (preset.data, preset.size)))
+                return root->getStringAttribute (presetCategoryId);
 
     return {};
 }

@@ -359,6 +359,20 @@ TEST_F (PresetLoad, ADamagedPresetIsMendedLikeARestoredState)
     EXPECT_FALSE (state().hasProperty ("padKey2"));
 }
 
+TEST_F (PresetLoad, TheCategoryIsReadFromTheRootEvenWhenItsStartTagIsLong)
+{
+    auto xml = stateXml();
+    xml->setAttribute ("presetCategory", "Drum Fills");
+    // Attributes before the category that run past the head of the file the category is read from.
+    xml->setAttribute ("aLongNote", juce::String::repeatedString ("x", 10000));
+    ASSERT_TRUE (xml->writeTo (userFile ("Long Root")));
+    EXPECT_EQ (manager().getPresetCategory ("Long Root"), "Drum Fills");
+
+    xml->setTagName ("OtherState");
+    ASSERT_TRUE (xml->writeTo (userFile ("Other Root")));
+    EXPECT_EQ (manager().getPresetCategory ("Other Root"), juce::String());
+}
+
 struct BadFileCase
 {
     const char* what;
