@@ -159,6 +159,8 @@ void QuillmoorEditor::buildViewToggles()
     canvas.addAndMakeVisible (darkToggle);
 
     mainLook.setDarkMode (darkToggle.getToggleState());
+    motionPanel.setDarkMode (darkToggle.getToggleState());
+    visualiser.setDarkMode (darkToggle.getToggleState());
     mainLook.applyFactoryAccent();
     menuLook.applyFactoryAccent();
     gestureGrid.getMenuLook().applyFactoryAccent();

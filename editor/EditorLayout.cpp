@@ -175,6 +175,9 @@ void QuillmoorEditor::applyNormalLayout()
     place (divToggle, t.divToggle);
     place (triggerButton, t.triggerButton);
     place (motionToggle, t.motionToggle);
+    place (visualiser, t.visualiser);
+    place (motionPanel, t.motionPanel);
+    motionPanel.setVisible (motion);
 
     place (dryWetLabel, t.dryWetLabel);
     place (dryWetSlider, t.dryWetSlider);
@@ -196,6 +199,7 @@ void QuillmoorEditor::applyLiteLayout()
     placeRow (moduleKnobLabels, t.moduleKnobLabels);
     placeRow (moduleKnobs, t.moduleKnobs);
     place (spectrumToggle, t.spectrumToggle);
+    place (visualiser, t.visualiser); // unplaced without the spectrum: it keeps its last bounds
     placeRow (bankButtons, t.bankButtons);
     place (gestureGrid, t.gestureGrid);
     place (dryWetLabel, t.dryWetLabel);
@@ -233,6 +237,7 @@ void QuillmoorEditor::updateViewModeVisibility (bool lite)
                                       &gestureDisplayLabel,
                                       &triggerButton,
                                       &motionToggle,
+                                      &motionPanel,
                                       &outputLabel,
                                       &outputSlider,
                                       &limitToggle };
@@ -246,4 +251,5 @@ void QuillmoorEditor::updateViewModeVisibility (bool lite)
     dryWetLabel.setVisible (true);
     dryWetSlider.setVisible (true);
     spectrumToggle.setVisible (lite);
+    visualiser.setVisible (normal || spectrumToggle.getToggleState());
 }

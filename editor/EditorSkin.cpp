@@ -39,6 +39,8 @@ void QuillmoorEditor::applySkin (const Skin* skin)
     darkToggle.setEnabled (true);
 
     mainLook.setDarkMode (darkToggle.getToggleState());
+    motionPanel.setDarkMode (darkToggle.getToggleState());
+    visualiser.setDarkMode (darkToggle.getToggleState());
     menuLook.applyFactoryAccent();
     gestureGrid.getMenuLook().applyFactoryAccent();
 

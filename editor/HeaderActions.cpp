@@ -76,6 +76,8 @@ void QuillmoorEditor::darkClicked()
     const bool dark = darkToggle.getToggleState();
     writeOption ("uiDarkMode", dark);
     mainLook.setDarkMode (dark);
+    motionPanel.setDarkMode (dark);
+    visualiser.setDarkMode (dark);
     lookAndFeelChanged();
     repaint();
 }
@@ -111,6 +113,8 @@ void QuillmoorEditor::spectrumClicked()
 {
     const bool spectrum = spectrumToggle.getToggleState();
     writeOption ("uiLiteSpectrum", spectrum);
+    // The switch shows only in the lite view; the normal view always shows the visualiser.
+    visualiser.setVisible (spectrum || ! liteToggle.getToggleState());
 
     if (liteToggle.getToggleState())
     {

@@ -21,6 +21,8 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
     , mainLook (factoryPalette())
     , tooltipWindow (this, kTooltipDelayMs)
     , gestureGrid (p)
+    , motionPanel (p)
+    , visualiser (p)
     , tempoScreen (p)
     , keyStateSource (std::make_unique<KeyStateSource>())
 {
@@ -35,6 +37,10 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
     canvas.addAndMakeVisible (gestureGrid);
     gestureGrid.setComponentID ("gestureGrid");
     gestureGrid.setMenuPresenter (menuPresenter);
+    motionPanel.setComponentID ("motionPanel");
+    canvas.addAndMakeVisible (motionPanel);
+    visualiser.setComponentID ("visualiser");
+    canvas.addAndMakeVisible (visualiser);
 
     buildStatusLabels();
     buildEngineControls();

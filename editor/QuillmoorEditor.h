@@ -6,8 +6,10 @@
 #include "editor/RightClickControls.h"
 #include "editor/SkinSelection.h"
 #include "editor/TempoLabel.h"
+#include "editor/views/BufferVisualizer.h"
 #include "editor/views/ChoiceBank.h"
 #include "editor/views/GestureGridView.h"
+#include "editor/views/MotionPanel.h"
 #include "engine/QuillmoorProcessor.h"
 #include "look/Alt3dLookAndFeel.h"
 #include "look/BuiltInSkins.h"
@@ -128,6 +130,8 @@ public:
     juce::TooltipWindow tooltipWindow;
     juce::Component canvas;
     GestureGridView gestureGrid;
+    MotionPanel motionPanel;
+    BufferVisualizer visualiser;
     std::array<MacroSlider, 4> macroKnobs;
     std::array<juce::Label, 4> macroKnobLabels;
     std::array<MacroSlider, 4> moduleKnobs;

@@ -112,9 +112,9 @@ TEST_F (EditorFrameTest, AFreshStateOpensTheNormalViewWithTheDefaultOptions)
     EXPECT_EQ (e.presetBox.getTextWhenNothingSelected(), "Presets...");
 
     e.intensitySelector->timerCallback();
-    const std::array<bool, 3> lit { control<juce::Button> ("buttons[0]").getToggleState(),
-                                    control<juce::Button> ("buttons[1]").getToggleState(),
-                                    control<juce::Button> ("buttons[2]").getToggleState() };
+    const auto litAt = [&e] (const char* id)
+    { return findAs<juce::Button> (*e.intensitySelector, id)->getToggleState(); };
+    const std::array<bool, 3> lit { litAt ("buttons[0]"), litAt ("buttons[1]"), litAt ("buttons[2]") };
     EXPECT_EQ (lit, (std::array<bool, 3> { false, true, false })) << "CREATIVE is lit";
 
     // Opening does not store a size: only a size the host or the user chooses is remembered.
@@ -394,7 +394,7 @@ TEST_F (EditorFrameTest, TheLiteViewHidesEveryHeaderControlButTitleDarkSkinAndLi
         if (child->isVisible())
             visible.insert (child->getComponentID());
 
-    const std::set<juce::String> expected {
+    std::set<juce::String> expected {
         "titleLabel",          "darkToggle",          "skinButton",         "liteToggle",         "spectrumToggle",
         "gestureGrid",         "dryWetLabel",         "dryWetSlider",       "bankButtons[0]",     "bankButtons[1]",
         "bankButtons[2]",      "bankButtons[3]",      "macroKnobs[0]",      "macroKnobs[1]",      "macroKnobs[2]",
@@ -402,13 +402,15 @@ TEST_F (EditorFrameTest, TheLiteViewHidesEveryHeaderControlButTitleDarkSkinAndLi
         "macroKnobLabels[0]",  "macroKnobLabels[1]",  "macroKnobLabels[2]", "macroKnobLabels[3]", "moduleKnobLabels[0]",
         "moduleKnobLabels[1]", "moduleKnobLabels[2]", "moduleKnobLabels[3]"
     };
+    expected.insert ("visualiser"); // "Spectrum" is on
     EXPECT_EQ (visible, expected);
 
-    // Back to the normal view, everything shows again.
+    // Back to the normal view, everything shows again, the motion panel only with "Motion" on.
     click (e.liteToggle);
 
     for (auto* child : e.canvas.getChildren())
-        EXPECT_EQ (child->isVisible(), child != &e.spectrumToggle) << child->getComponentID();
+        EXPECT_EQ (child->isVisible(), child != &e.spectrumToggle && child != &e.motionPanel)
+            << child->getComponentID();
 }
 
 TEST_F (EditorFrameTest, EveryPlacedControlLiesInsideItsDesignCanvas)
@@ -464,7 +466,7 @@ TEST_F (EditorFrameTest, TheChassisAndBaysPaintInTheirColours)
         { false, false, 100, 672, 0xff3d3d3d, "GESTURES bay" },
         { false, false, 1100, 448, 0xff3d3d3d, "MODULES bay without motion covers the gap" },
         { false, true, 1100, 448, 0xff929390, "the chassis between MODULES and MOTION" },
-        { false, true, 1100, 600, 0xff3d3d3d, "MOTION bay" },
+        { false, true, 940, 600, 0xff3d3d3d, "MOTION bay, beside the motion panel" },
         { false, false, 540, 400, 0xff929390, "chassis between GESTURES and ENGINE" },
         { true, false, 5, 5, 0xff000000, "dark chassis" },
     };
@@ -628,7 +630,7 @@ TEST_F (EditorFrameTest, EachGestureEditIsUndoneByOneUndo)
 TEST_F (EditorFrameTest, TheIntensitySelectorWritesTheOptionThatRandomReads)
 {
     auto& e = open();
-    click (control<juce::Button> ("buttons[2]"));
+    click (*findAs<juce::Button> (*e.intensitySelector, "buttons[2]"));
     EXPECT_EQ (stored ("generateIntensity"), juce::var (2));
     EXPECT_EQ (e.getGenerateIntensity(), 2);
 }
