@@ -43,6 +43,7 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
     buildGestureActions();
     buildPresetRow();
     applyHeaderButtonStyle();
+    refreshPresetControls (processor.getStateProperty ("currentPresetName").toString());
     buildTriggerButton();
     buildKnobRows();
     buildOutputSection();
