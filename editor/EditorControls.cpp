@@ -281,6 +281,7 @@ void QuillmoorEditor::buildPresetRow()
     browseButton.setComponentID ("browseButton");
     browseButton.setButtonText ("BROWSE");
     browseButton.setTooltip ("Preset browser: search, categories, favorites");
+    browseButton.onClick = [this] { browseClicked(); };
     canvas.addAndMakeVisible (browseButton);
 
     presetMessageLabel.setComponentID ("presetMessageLabel");

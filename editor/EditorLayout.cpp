@@ -165,6 +165,7 @@ void QuillmoorEditor::applyNormalLayout()
     place (clearButton, t.clearButton);
     place (clearAllButton, t.clearAllButton);
     place (presetMessageLabel, t.presetMessageLabel);
+    place (presetBrowser, t.presetBrowser);
 
     place (gestureInfoLabel, t.gestureInfoLabel);
     place (legendLabel, t.legendLabel);
@@ -250,4 +251,8 @@ void QuillmoorEditor::updateViewModeVisibility (bool lite)
     dryWetLabel.setVisible (true);
     dryWetSlider.setVisible (true);
     spectrumToggle.setVisible (lite);
+
+    // The browser shows only on "BROWSE", and never in the lite view.
+    if (lite)
+        presetBrowser.setVisible (false);
 }

@@ -15,14 +15,6 @@ constexpr int kDialogMargin = 16, kDialogTitleHeight = 28, kDialogRowHeight = 24
 constexpr int kDialogButtonWidth = 90, kDialogCategoryLabelWidth = 70;
 constexpr float kDialogTitleFontHeight = 16.0f, kDialogTextFontHeight = 13.0f;
 
-/** True when loading name would replace the state: its user file, or else its factory preset,
-    parses as a state of the processor's type. Checked before the undo step is taken, so that a
-    preset that cannot load leaves no undo step behind. */
-bool presetCanLoad (QuillmoorProcessor& quillmoor, const juce::String& name)
-{
-    const auto xml = quillmoor.presetManager.openPresetXml (name);
-    return xml != nullptr && xml->hasTagName (quillmoor.parameters.state.getType().toString());
-}
 } // namespace
 
 //==================================================================================================
@@ -252,20 +244,18 @@ void QuillmoorEditor::presetChosen()
 
     if (chosen.isNotEmpty())
     {
-        bool loaded = false;
+        // The undo step has to be taken before the state is replaced, yet a preset that does not
+        // load must leave none behind, nor lose the redo steps: the history is put back then.
+        const auto historyBeforeLoad = processor.stateHistory;
+        processor.pushUndoSnapshot();
 
-        if (presetCanLoad (processor, chosen))
-        {
-            processor.pushUndoSnapshot();
-            loaded = processor.presetManager.loadPreset (chosen);
-        }
-
-        if (loaded)
+        if (processor.presetManager.loadPreset (chosen))
         {
             processor.setStateProperty (currentPresetNameId, chosen);
         }
         else
         {
+            processor.stateHistory = historyBeforeLoad;
             // The box goes back to the preset that is loaded.
             presetBox.setText (processor.getStateProperty (currentPresetNameId).toString(), juce::dontSendNotification);
             showPresetMessage (PresetRow::loadFailedMessage (chosen));
@@ -292,6 +282,25 @@ void QuillmoorEditor::favouriteClicked()
         processor.presetManager.setFavourite (shown, favouriteButton.getToggleState());
 
     updateFavouriteStar();
+}
+
+void QuillmoorEditor::browseClicked()
+{
+    presetBrowser.refreshList();
+    presetBrowser.setVisible (true);
+    presetBrowser.toFront (true);
+}
+
+void QuillmoorEditor::buildPresetBrowser()
+{
+    presetBrowser.setComponentID ("presetBrowser");
+    presetBrowser.onCloseRequested = [this] { presetBrowser.setVisible (false); };
+    presetBrowser.onPresetLoaded = [this] (const juce::String& name)
+    {
+        refreshPresetControls (name);
+        repaintGestureViews();
+    };
+    canvas.addChildComponent (presetBrowser);
 }
 
 void QuillmoorEditor::showPresetMessage (const juce::String& text)

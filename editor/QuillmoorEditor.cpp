@@ -21,6 +21,7 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
     , mainLook (factoryPalette())
     , tooltipWindow (this, kTooltipDelayMs)
     , gestureGrid (p)
+    , presetBrowser (p)
     , tempoScreen (p)
     , keyStateSource (std::make_unique<KeyStateSource>())
 {
@@ -43,6 +44,7 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
     buildGestureActions();
     buildPresetRow();
     applyHeaderButtonStyle();
+    buildPresetBrowser();
     refreshPresetControls (processor.getStateProperty ("currentPresetName").toString());
     buildTriggerButton();
     buildKnobRows();

@@ -8,6 +8,7 @@
 #include "editor/TempoLabel.h"
 #include "editor/views/ChoiceBank.h"
 #include "editor/views/GestureGridView.h"
+#include "editor/views/PresetBrowserView.h"
 #include "engine/QuillmoorProcessor.h"
 #include "look/Alt3dLookAndFeel.h"
 #include "look/BuiltInSkins.h"
@@ -138,6 +139,7 @@ public:
     TriggerButton triggerButton;
     juce::TextButton randomButton, randomAllButton, clearButton, clearAllButton;
     juce::TextButton saveButton, favouriteButton, browseButton;
+    PresetBrowserView presetBrowser;
     juce::TextButton previousPresetButton, nextPresetButton, undoButton, redoButton;
     juce::ComboBox presetBox;
     std::unique_ptr<ChoiceBank> intensitySelector;
@@ -218,6 +220,10 @@ private:
     /** "<" (direction -1) and ">" (+1). */
     void stepPreset (int direction);
     void favouriteClicked();
+    /** Shows the preset browser with a fresh list ("BROWSE"). */
+    void browseClicked();
+    /** The browser's callbacks and its place on the canvas, hidden until "BROWSE". */
+    void buildPresetBrowser();
     /** Saves when the dialog ended with Save and a name; a failed save shows a message. */
     void finishSavePreset (int result, const juce::String& name, const juce::String& category);
     /** Shows text in the preset row's message line for PresetRow::messageTicks timer ticks. */

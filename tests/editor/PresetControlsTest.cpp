@@ -3,6 +3,7 @@
 // changing nothing but a short message.
 
 #include "editor/PresetControls.h"
+#include "editor/EditorLayout.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/QuillmoorEditor.h"
 #include "engine/QuillmoorProcessor.h"
@@ -90,17 +91,7 @@ protected:
     }
 
     /** The values of every gesture of the active bank. */
-    std::vector<float> activeBankValues()
-    {
-        std::vector<float> values;
-        const int firstSlot = processor->gestureBank.activeBank.load() * kNumPads;
-
-        for (int slot = firstSlot; slot < firstSlot + kNumPads; ++slot)
-            for (int i = 0; i < kNumGestureValues; ++i)
-                values.push_back (processor->gestureBank.getValue (slot, i));
-
-        return values;
-    }
+    std::vector<float> activeBankValues() { return EditorTestSupport::activeBankValues (*processor); }
 
     juce::String message() { return findAs<juce::Label> (*editor, "presetMessageLabel")->getText(); }
 
@@ -504,4 +495,44 @@ TEST_F (PresetControlsTest, TheDialogEndsOnce)
     dialog.userTriedToCloseWindow();
 
     EXPECT_EQ (results, std::vector<int> { PresetSaveDialog::saveResult });
+}
+
+//==================================================================================================
+// The browser
+
+TEST_F (PresetControlsTest, BrowseShowsTheBrowserWhichReportsTheLoadedPresetToTheRow)
+{
+    auto& e = open();
+    e.setSize (1396, 756);
+    auto& browser = e.presetBrowser;
+
+    EXPECT_FALSE (browser.isVisible());
+    EXPECT_EQ (browser.getNumRows(), 0) << "filled only when shown";
+
+    press (e.browseButton);
+    ASSERT_TRUE (browser.isVisible());
+    EXPECT_EQ (browser.getBounds(), buildNormalLayoutTable (false).presetBrowser);
+    EXPECT_EQ (e.canvas.getChildren().getLast(), &browser) << "in front of the header and the bays";
+
+    const int row = browser.getFilteredNames().indexOf ("Slow Bloom");
+    ASSERT_GE (row, 0);
+    const juce::Point<float> onName ((float) PresetBrowserView::kStarColumnWidth + 40.0f,
+                                     (float) PresetBrowserView::kRowHeight / 2);
+    browser.listBoxItemClicked (row,
+                                mouseEventAt (browser, onName, buttonDown (juce::ModifierKeys::leftButtonModifier)));
+
+    EXPECT_EQ (e.presetBox.getText(), "Slow Bloom");
+    EXPECT_EQ (e.presetBox.getItemText (e.presetBox.getSelectedItemIndex()), "Slow Bloom");
+    EXPECT_EQ (currentName(), "Slow Bloom");
+    EXPECT_EQ (processor->stateHistory.getNumUndoSteps(), 1);
+
+    press (*findAs<juce::Button> (browser, "closeButton"));
+    EXPECT_FALSE (browser.isVisible());
+
+    // The lite view has no browser; back in the normal view it waits for "BROWSE" again.
+    press (e.browseButton);
+    press (e.liteToggle);
+    EXPECT_FALSE (browser.isVisible());
+    press (e.liteToggle);
+    EXPECT_FALSE (browser.isVisible());
 }
