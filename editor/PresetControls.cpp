@@ -146,6 +146,9 @@ void SaveDialogPresenter::show (std::unique_ptr<PresetSaveDialog> dialog)
 {
     // The modal manager owns the window from here and deletes it once it has left the modal state.
     auto* window = dialog.release();
+    window->setOpaque (true);
+    // Hosts often keep plug-in windows on top; a modal dialog behind one could not be answered.
+    window->setAlwaysOnTop (true);
     window->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton |
                           juce::ComponentPeer::windowHasDropShadow);
     window->centreWithSize (window->getWidth(), window->getHeight());
