@@ -250,16 +250,17 @@ void QuillmoorEditor::buildGestureActions()
 
 void QuillmoorEditor::buildPresetRow()
 {
-    // The preset row's actions, and its browser, join the editor with the preset surfaces; the
-    // controls are here so that the header is complete.
+    // What the row's controls do is in PresetControls.cpp.
     presetBox.setComponentID ("presetBox");
     presetBox.setTextWhenNothingSelected ("Presets...");
     presetBox.setTooltip ("Load a preset (full state: 4 banks of 16 Gestures + macros)");
+    presetBox.onChange = [this] { presetChosen(); };
     canvas.addAndMakeVisible (presetBox);
 
     saveButton.setComponentID ("saveButton");
     saveButton.setButtonText ("SAVE");
     saveButton.setTooltip ("Save the full state as a preset");
+    saveButton.onClick = [this] { promptSavePreset(); };
     canvas.addAndMakeVisible (saveButton);
 
     favouriteButton.setComponentID ("favouriteButton");
@@ -268,19 +269,29 @@ void QuillmoorEditor::buildPresetRow()
     favouriteButton.setColour (juce::TextButton::buttonOnColourId, themeColours().accent);
     favouriteButton.setTooltip ("Mark/unmark the shown preset as favorite");
     favouriteButton.getProperties().set (StyleProperties::star, true);
+    favouriteButton.onClick = [this] { favouriteClicked(); };
     canvas.addAndMakeVisible (favouriteButton);
 
     previousPresetButton.setComponentID ("previousPresetButton");
     previousPresetButton.setButtonText ("<");
+    previousPresetButton.onClick = [this] { stepPreset (-1); };
     canvas.addAndMakeVisible (previousPresetButton);
     nextPresetButton.setComponentID ("nextPresetButton");
     nextPresetButton.setButtonText (">");
+    nextPresetButton.onClick = [this] { stepPreset (1); };
     canvas.addAndMakeVisible (nextPresetButton);
 
     browseButton.setComponentID ("browseButton");
     browseButton.setButtonText ("BROWSE");
     browseButton.setTooltip ("Preset browser: search, categories, favorites");
+    browseButton.onClick = [this] { browseClicked(); };
     canvas.addAndMakeVisible (browseButton);
+
+    presetMessageLabel.setComponentID ("presetMessageLabel");
+    presetMessageLabel.setFont (juce::Font (12.0f, juce::Font::bold));
+    presetMessageLabel.setJustificationType (juce::Justification::centred);
+    presetMessageLabel.setInterceptsMouseClicks (false, false);
+    canvas.addAndMakeVisible (presetMessageLabel);
 }
 
 void QuillmoorEditor::applyHeaderButtonStyle()

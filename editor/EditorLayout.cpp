@@ -44,6 +44,8 @@ LayoutTable buildNormalLayoutTable (bool motion) noexcept
     t.linkToggle = { 536, 80, 150, rowH };
     t.clearButton = { 1216, 80, 72, rowH };
     t.clearAllButton = { 1292, 80, 84, rowH };
+    // Under the preset row, on the chassis between the Link toggle and CLEAR.
+    t.presetMessageLabel = { 692, 80, 331, rowH };
 
     t.gestureInfoLabel = { 34, 130, 170, 28 };
     t.legendLabel = { 265, 130, 250, 28 };
@@ -162,6 +164,8 @@ void QuillmoorEditor::applyNormalLayout()
     place (linkToggle, t.linkToggle);
     place (clearButton, t.clearButton);
     place (clearAllButton, t.clearAllButton);
+    place (presetMessageLabel, t.presetMessageLabel);
+    place (presetBrowser, t.presetBrowser);
 
     place (gestureInfoLabel, t.gestureInfoLabel);
     place (legendLabel, t.legendLabel);
@@ -224,6 +228,7 @@ void QuillmoorEditor::updateViewModeVisibility (bool lite)
                                       &saveButton,
                                       &favouriteButton,
                                       &browseButton,
+                                      &presetMessageLabel,
                                       &undoButton,
                                       &redoButton,
                                       intensitySelector.get(),
@@ -252,4 +257,8 @@ void QuillmoorEditor::updateViewModeVisibility (bool lite)
     dryWetSlider.setVisible (true);
     spectrumToggle.setVisible (lite);
     visualiser.setVisible (normal || spectrumToggle.getToggleState());
+
+    // The browser shows only on "BROWSE", and never in the lite view.
+    if (lite)
+        presetBrowser.setVisible (false);
 }

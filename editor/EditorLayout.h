@@ -20,7 +20,7 @@ struct LayoutTable
     Row bankButtons;
     Rect lengthLabel, lengthBox, quantizeLabel, quantizeBox;
     Rect intensitySelector, undoButton, redoButton, randomButton, randomAllButton;
-    Rect linkToggle, clearButton, clearAllButton;
+    Rect linkToggle, clearButton, clearAllButton, presetMessageLabel;
 
     // GESTURES bay
     Rect gestureInfoLabel, legendLabel, gestureGrid;

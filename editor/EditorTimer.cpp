@@ -182,6 +182,8 @@ void QuillmoorEditor::timerCallback()
         legendLabel.setColour (juce::Label::textColourId, themeTeal);
     }
 
+    tickPresetMessage();
+
     const int selected = bank.selectedGesture.load();
     const int shown = active >= 0 ? active : selected;
 

@@ -23,6 +23,7 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
     , gestureGrid (p)
     , motionPanel (p)
     , visualiser (p)
+    , presetBrowser (p)
     , tempoScreen (p)
     , keyStateSource (std::make_unique<KeyStateSource>())
 {
@@ -49,6 +50,8 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
     buildGestureActions();
     buildPresetRow();
     applyHeaderButtonStyle();
+    buildPresetBrowser();
+    refreshPresetControls (processor.getStateProperty ("currentPresetName").toString());
     buildTriggerButton();
     buildKnobRows();
     buildOutputSection();

@@ -3,6 +3,7 @@
 #include "editor/EditorKeyboard.h"
 #include "editor/HeaderActions.h"
 #include "editor/MenuPresenter.h"
+#include "editor/PresetControls.h"
 #include "editor/RightClickControls.h"
 #include "editor/SkinSelection.h"
 #include "editor/TempoLabel.h"
@@ -10,6 +11,7 @@
 #include "editor/views/ChoiceBank.h"
 #include "editor/views/GestureGridView.h"
 #include "editor/views/MotionPanel.h"
+#include "editor/views/PresetBrowserView.h"
 #include "engine/QuillmoorProcessor.h"
 #include "look/Alt3dLookAndFeel.h"
 #include "look/BuiltInSkins.h"
@@ -102,6 +104,15 @@ public:
     void setSkinDesktop (SkinSelection::SkinDesktop& desktop) { skinDesktop = &desktop; }
     SkinSelection::SkinDesktop& getSkinDesktop() const noexcept { return *skinDesktop; }
 
+    // Preset row (PresetControls.cpp) -----------------------------------------------------------
+    /** Fills the preset box from the preset folder and the factory list and shows name (selected
+        when listed); a non-empty name is stored as "currentPresetName". Then the star. */
+    void refreshPresetControls (const juce::String& name);
+    /** Lights the star when the shown preset is a favourite; enabled only while a name shows. */
+    void updateFavouriteStar();
+    /** Opens the save dialog ("SAVE"); it saves when it ends with Save and a name. */
+    void promptSavePreset();
+
     // Tempo display ------------------------------------------------------------------------------
     /** Applies a tempo chosen on the tempo display (40..240 BPM): to Link when Link is the tempo
         source, else to "clock.bpm". */
@@ -118,6 +129,9 @@ public:
     void setMenuPresenter (MenuPresenter& presenter);
     /** The presenter the editor's menus go through. */
     MenuPresenter& getMenuPresenter() const noexcept { return *menuPresenter; }
+    /** Replaces the presenter of the save dialog (the framework's by default). The presenter must
+        outlive the editor. */
+    void setSaveDialogPresenter (SaveDialogPresenter& presenter);
 
     //==============================================================================================
     // Members, in construction order (destruction runs in reverse: attachments before the
@@ -141,6 +155,7 @@ public:
     TriggerButton triggerButton;
     juce::TextButton randomButton, randomAllButton, clearButton, clearAllButton;
     juce::TextButton saveButton, favouriteButton, browseButton;
+    PresetBrowserView presetBrowser;
     juce::TextButton previousPresetButton, nextPresetButton, undoButton, redoButton;
     juce::ComboBox presetBox;
     std::unique_ptr<ChoiceBank> intensitySelector;
@@ -213,6 +228,29 @@ private:
     void motionClicked();
     /** Repaints what shows the gestures after they changed. */
     void repaintGestureViews();
+
+    // Preset row (PresetControls.cpp).
+    /** The preset box's change callback: loads the chosen preset after an undo step; a preset that
+        cannot load changes nothing and shows a message. */
+    void presetChosen();
+    /** "<" (direction -1) and ">" (+1). */
+    void stepPreset (int direction);
+    void favouriteClicked();
+    /** Shows the preset browser with a fresh list ("BROWSE"). */
+    void browseClicked();
+    /** The browser's callbacks and its place on the canvas, hidden until "BROWSE". */
+    void buildPresetBrowser();
+    /** Saves when the dialog ended with Save and a name; a failed save shows a message. */
+    void finishSavePreset (int result, const juce::String& name, const juce::String& category);
+    /** Shows text in the preset row's message line for PresetRow::messageTicks timer ticks. */
+    void showPresetMessage (const juce::String& text);
+    /** One timer tick of the message line: clears it when its time is up. */
+    void tickPresetMessage();
+
+    /** The preset row's message line, empty while there is nothing to say. */
+    juce::Label presetMessageLabel;
+    int presetMessageTicks = 0;
+    SaveDialogPresenter* saveDialogPresenter = &SaveDialogPresenter::framework();
 
     // Keyboard (EditorKeyboard.cpp).
     void snapshotHeldKeys();

@@ -94,6 +94,12 @@ juce::File PresetManager::getPresetFile (const juce::String& name)
     return file;
 }
 
+juce::String PresetManager::getStoredPresetName (const juce::String& name)
+{
+    const auto file = getPresetFile (name);
+    return file == juce::File() ? juce::String() : file.getFileNameWithoutExtension();
+}
+
 //==================================================================================================
 juce::StringArray PresetManager::getPresetNames() const
 {

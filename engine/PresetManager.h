@@ -87,6 +87,11 @@ public:
     /** The user preset file for `name`, or an invalid juce::File when the name is refused. */
     static juce::File getPresetFile (const juce::String& name);
 
+    /** The name savePreset stores `name` under, and getPresetNames lists it as: the file name the
+        name becomes, without its extension ("Drums, fast" is stored as "Drums fast"); empty when
+        the name is refused. */
+    static juce::String getStoredPresetName (const juce::String& name);
+
     /** The factory presets in resource-table order; built on first use, shared by the process. */
     static const std::vector<FactoryPreset>& getFactoryPresets();
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "engine/QuillmoorProcessor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace juce
 {
@@ -87,6 +91,19 @@ inline void click (juce::Component& component, int buttonFlag = juce::ModifierKe
     const auto modifiers = buttonDown (buttonFlag, keyFlags);
     component.mouseDown (mouseEventAt (component, centre, modifiers));
     component.mouseUp (mouseEventAt (component, centre, modifiers));
+}
+
+/** The values of every gesture of the processor's active bank, pad after pad. */
+inline std::vector<float> activeBankValues (QuillmoorProcessor& processor)
+{
+    std::vector<float> values;
+    const int firstSlot = processor.gestureBank.activeBank.load() * kNumPads;
+
+    for (int slot = firstSlot; slot < firstSlot + kNumPads; ++slot)
+        for (int i = 0; i < kNumGestureValues; ++i)
+            values.push_back (processor.gestureBank.getValue (slot, i));
+
+    return values;
 }
 
 /** The component's whole face as the software renderer draws it, at scale 1. */

@@ -52,17 +52,7 @@ protected:
     }
 
     /** The gesture values of every pad of the active bank. */
-    std::vector<float> activeBankValues()
-    {
-        std::vector<float> values;
-        const int firstSlot = processor->gestureBank.activeBank.load() * kNumPads;
-
-        for (int slot = firstSlot; slot < firstSlot + kNumPads; ++slot)
-            for (int i = 0; i < kNumGestureValues; ++i)
-                values.push_back (processor->gestureBank.getValue (slot, i));
-
-        return values;
-    }
+    std::vector<float> activeBankValues() { return EditorTestSupport::activeBankValues (*processor); }
 
     /** A new processor, as the given wrapper creates it; the editor of the old one closes first. */
     void useWrapper (juce::AudioProcessor::WrapperType wrapper)
@@ -405,11 +395,13 @@ TEST_F (EditorFrameTest, TheLiteViewHidesEveryHeaderControlButTitleDarkSkinAndLi
     expected.insert ("visualiser"); // "Spectrum" is on
     EXPECT_EQ (visible, expected);
 
-    // Back to the normal view, everything shows again, the motion panel only with "Motion" on.
+    // Back to the normal view, everything shows again but the browser, which waits for "BROWSE",
+    // and the motion panel, which shows only with "Motion" on.
     click (e.liteToggle);
 
     for (auto* child : e.canvas.getChildren())
-        EXPECT_EQ (child->isVisible(), child != &e.spectrumToggle && child != &e.motionPanel)
+        EXPECT_EQ (child->isVisible(),
+                   child != &e.spectrumToggle && child != &e.motionPanel && child != &e.presetBrowser)
             << child->getComponentID();
 }
 

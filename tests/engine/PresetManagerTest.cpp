@@ -236,6 +236,7 @@ TEST_F (PresetSave, NamesBecomeLegalFileNamesInThePresetsFolderOrAreRefused)
         const auto before = presetsFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size();
         const auto saved = manager().savePreset (name, "Ambient");
         EXPECT_EQ (saved, fileName.isNotEmpty());
+        EXPECT_EQ (PresetManager::getStoredPresetName (name), fileName) << "the name the editor shows after saving";
 
         if (fileName.isNotEmpty())
         {
