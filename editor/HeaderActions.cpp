@@ -39,13 +39,15 @@ void QuillmoorEditor::clearAllClicked()
 
 void QuillmoorEditor::undoClicked()
 {
-    processor.undo();
+    if (processor.undo())
+        showStatePresetName();
     repaintGestureViews();
 }
 
 void QuillmoorEditor::redoClicked()
 {
-    processor.redo();
+    if (processor.redo())
+        showStatePresetName();
     repaintGestureViews();
 }
 

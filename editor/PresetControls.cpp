@@ -203,6 +203,12 @@ void QuillmoorEditor::refreshPresetControls (const juce::String& name)
     updateFavouriteStar();
 }
 
+void QuillmoorEditor::showStatePresetName()
+{
+    presetBox.setText (processor.getStateProperty (currentPresetNameId).toString(), juce::dontSendNotification);
+    updateFavouriteStar();
+}
+
 void QuillmoorEditor::updateFavouriteStar()
 {
     const auto shown = presetBox.getText();

@@ -108,6 +108,8 @@ public:
     /** Fills the preset box from the preset folder and the factory list and shows name (selected
         when listed); a non-empty name is stored as "currentPresetName". Then the star. */
     void refreshPresetControls (const juce::String& name);
+    /** Shows the state's "currentPresetName" in the preset box (after undo and redo), then the star. */
+    void showStatePresetName();
     /** Lights the star when the shown preset is a favourite; enabled only while a name shows. */
     void updateFavouriteStar();
     /** Opens the save dialog ("SAVE"); it saves when it ends with Save and a name. */

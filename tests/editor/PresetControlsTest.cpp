@@ -203,6 +203,15 @@ TEST_F (PresetControlsTest, EachChoiceIsOneUndoStepAndIsRemembered)
     EXPECT_EQ (currentName(), "Slow Bloom");
     EXPECT_EQ (processor->stateHistory.getNumUndoSteps(), 1);
     EXPECT_EQ (message(), "");
+
+    // The box shows the preset of the state that undo and redo bring back.
+    EXPECT_EQ (e.presetBox.getText(), "Slow Bloom");
+    press (e.redoButton);
+    EXPECT_EQ (e.presetBox.getText(), "Gravel Pit");
+    press (e.undoButton);
+    press (e.undoButton);
+    EXPECT_EQ (e.presetBox.getText(), "");
+    EXPECT_FALSE (e.favouriteButton.isEnabled());
 }
 
 TEST_F (PresetControlsTest, LessAndGreaterStepRoundTheListAndLoadThePreset)
