@@ -309,6 +309,8 @@ void QuillmoorEditor::buildPresetBrowser()
         refreshPresetControls (name);
         repaintGestureViews();
     };
+    presetBrowser.onPresetLoadFailed = [this] (const juce::String& name)
+    { showPresetMessage (PresetRow::loadFailedMessage (name)); };
     canvas.addChildComponent (presetBrowser);
 }
 

@@ -238,6 +238,8 @@ void PresetBrowserView::loadPresetFromRow (const juce::String& name)
     if (! processor.presetManager.loadPreset (name))
     {
         processor.stateHistory = historyBeforeLoad;
+        if (auto callback = onPresetLoadFailed)
+            callback (name);
         return;
     }
 

@@ -53,6 +53,10 @@ public:
         Set by the owner. */
     std::function<void (const juce::String&)> onPresetLoaded;
 
+    /** Called with the preset's name when a row's preset could not be loaded (nothing changed).
+        Set by the owner. */
+    std::function<void (const juce::String&)> onPresetLoadFailed;
+
     /** Called by the "Close" button. Set by the owner. */
     std::function<void()> onCloseRequested;
 

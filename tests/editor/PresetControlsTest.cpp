@@ -535,6 +535,18 @@ TEST_F (PresetControlsTest, BrowseShowsTheBrowserWhichReportsTheLoadedPresetToTh
     EXPECT_EQ (currentName(), "Slow Bloom");
     EXPECT_EQ (processor->stateHistory.getNumUndoSteps(), 1);
 
+    // A preset that does not load from the browser changes nothing and the row says so.
+    ASSERT_TRUE (PresetManager::getPresetFile ("Broken").replaceWithText ("not a preset"));
+    press (e.browseButton);
+    const int broken = browser.getFilteredNames().indexOf ("Broken");
+    ASSERT_GE (broken, 0);
+    browser.listBoxItemClicked (broken,
+                                mouseEventAt (browser, onName, buttonDown (juce::ModifierKeys::leftButtonModifier)));
+    EXPECT_EQ (e.presetBox.getText(), "Slow Bloom");
+    EXPECT_EQ (currentName(), "Slow Bloom");
+    EXPECT_EQ (processor->stateHistory.getNumUndoSteps(), 1);
+    EXPECT_EQ (message(), "Preset \"Broken\" could not be loaded");
+
     press (*findAs<juce::Button> (browser, "closeButton"));
     EXPECT_FALSE (browser.isVisible());
 
