@@ -65,6 +65,20 @@ juce::Component* componentUnderMainMouse()
 }
 } // namespace BankActions
 
+namespace
+{
+// The shortcuts hand their code to a pad as its action number.
+constexpr bool sameCode (BankActions::Action bankAction, GesturePad::Action padAction)
+{
+    return static_cast<int> (bankAction) == static_cast<int> (padAction);
+}
+} // namespace
+
+static_assert (sameCode (BankActions::regenerate, GesturePad::regenerateAction) &&
+               sameCode (BankActions::clear, GesturePad::clearAction) &&
+               sameCode (BankActions::copy, GesturePad::copyAction) &&
+               sameCode (BankActions::paste, GesturePad::pasteAction));
+
 //==================================================================================================
 void QuillmoorEditor::performBankAction (int bank, int action)
 {

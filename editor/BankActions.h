@@ -4,10 +4,11 @@
 
 #include <functional>
 
-/** The four actions on a whole bank or one pad that the bank menu, the pad menu and the Ctrl edit
-    shortcuts share: their codes (the menus' item ids), menu texts, shortcut texts and keys. The
-    editor carries them out (QuillmoorEditor::performBankAction, handleEditShortcut, in
-    BankActions.cpp). Message thread. */
+/** The four actions on a whole bank that the bank menu and the Ctrl edit shortcuts share: their
+    codes (the bank menu's item ids, and the same numbers as the pads' first four actions,
+    GesturePad::Action), the menu and shortcut texts, and the keys. The editor carries them out
+    (QuillmoorEditor::performBankAction and handleEditShortcut, in BankActions.cpp). Message
+    thread. */
 namespace BankActions
 {
 enum Action : int
