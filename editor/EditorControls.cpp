@@ -201,6 +201,7 @@ void QuillmoorEditor::buildBankButtons()
         button.setTooltip ("Bank " + juce::String (b + 1) + ": 16 independent Gestures. Key " + bankKeyName (b) +
                            " (subject to the KEYS button). Switching bank STOPS the current Gesture");
         button.onClick = [this, b] { processor.setActiveBank (b); };
+        button.onPopupMenu = [this, b] { showBankMenu (b); };
         canvas.addAndMakeVisible (button);
     }
 
@@ -339,6 +340,7 @@ void QuillmoorEditor::buildKnobRows()
                               firstRow ? kFirstRowTextBoxWidth : kSecondRowTextBoxWidth, kKnobTextBoxHeight);
         knob.setTooltip (row.tooltip);
         countDragsOf (knob);
+        knob.onPopupMenu = [this, target = (int) k] { showMacroLearnMenu (target); };
         canvas.addAndMakeVisible (knob);
         knobAttachments[k] = std::make_unique<SliderAttachment> (processor.parameters, row.parameterId, knob);
         // After the attachment, which gives the slider the parameter's range.

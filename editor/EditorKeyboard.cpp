@@ -19,9 +19,9 @@ bool isTyping()
 
 bool QuillmoorEditor::keyPressed (const juce::KeyPress& key)
 {
-    // Ctrl belongs to the edit shortcuts; none of them is taken here yet.
+    // Ctrl belongs to the edit shortcuts (BankActions.cpp).
     if (key.getModifiers().isCtrlDown())
-        return false;
+        return handleEditShortcut (key);
 
     return keyStateChanged (true);
 }

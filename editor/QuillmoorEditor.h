@@ -1,7 +1,9 @@
 #pragma once
 
+#include "editor/BankActions.h"
 #include "editor/EditorKeyboard.h"
 #include "editor/HeaderActions.h"
+#include "editor/LearnMenus.h"
 #include "editor/MenuPresenter.h"
 #include "editor/PresetControls.h"
 #include "editor/RightClickControls.h"
@@ -32,7 +34,9 @@
     Where each concern lives: construction of the control groups in EditorControls.cpp, layout in
     EditorLayout, painting in EditorPainting, the 20 Hz timer in EditorTimer, the computer keyboard
     in EditorKeyboard, the header buttons and option toggles in HeaderActions, the tempo display in
-    TempoLabel, skins in EditorSkin with the skin menu in SkinSelection.
+    TempoLabel, skins in EditorSkin with the skin menu in SkinSelection, the preset row and its save
+    dialog in PresetControls, the bank actions and edit shortcuts in BankActions, the MIDI-learn
+    menus in LearnMenus.
 
     Threads: everything on the message thread. The editor reads the processor's published atomics
     and changes the sound only through parameters, the trigger ring, the engine's stop request and
@@ -119,6 +123,32 @@ public:
     /** Applies a tempo chosen on the tempo display (40..240 BPM): to Link when Link is the tempo
         source, else to "clock.bpm". */
     void setTempoFromScreen (double bpm);
+
+    // Bank actions, edit shortcuts (BankActions.cpp) and MIDI-learn menus (LearnMenus.cpp) -------
+    /** Bank action 1 regenerate, 2 clear, 3 copy or 4 paste (BankActions::Action) on bank 0..3.
+        Copy only fills the bank clipboard; paste without a copied bank does nothing; the others
+        take one undo step, stop everything first when the bank is the active one, and refresh
+        the pads. Any other bank or action does nothing. */
+    void performBankAction (int bank, int action);
+    /** Ctrl+R, Ctrl+Backspace, Ctrl+C and Ctrl+V act on what the pointer is over: a pad of this
+        window (GesturePad::performAction) or one of its bank buttons (performBankAction). True
+        for those four keys whatever lies under the pointer, false for every other key. */
+    bool handleEditShortcut (const juce::KeyPress& key);
+    /** The learn menu of knob target 0..7 (clamped): learn, remove its assignment, cancel. */
+    BuiltMenu buildMacroLearnMenu (int target);
+    /** Bank b's menu (clamped to 0..3): a "Bank n" header, the four bank actions with their
+        shortcut texts ("Paste" only once a bank was copied), a separator and the learn items of
+        bank target 8 + b. Drawn with menuLook. */
+    BuiltMenu buildBankMenu (int bank);
+    /** Shows the menus above through the menu presenter: a knob's and a bank button's right
+        click. */
+    void showMacroLearnMenu (int target);
+    void showBankMenu (int bank);
+    /** LearnMenus::formatMidiAssignment: "CC 74", "Note C1". */
+    static juce::String formatMidiAssignment (int mapping);
+    /** Replaces the lookup of the component under the pointer that the edit shortcuts act on
+        (BankActions::componentUnderMainMouse by default; an empty lookup puts it back). */
+    void setPointerLookup (BankActions::PointerLookup lookup);
 
     //==============================================================================================
     // Seams: the editor's only ways to the desktop, replaceable by tests.
@@ -292,6 +322,7 @@ private:
     std::unique_ptr<KeyStateSource> keyStateSource;
     MenuPresenter* menuPresenter = &MenuPresenter::framework();
     SkinSelection::SkinDesktop* skinDesktop = &SkinSelection::SkinDesktop::framework();
+    BankActions::PointerLookup pointerLookup { BankActions::componentUnderMainMouse };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillmoorEditor)
 };

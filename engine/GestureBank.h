@@ -180,6 +180,10 @@ public:
         first copyBank, and the clipboard stays valid for further pastes. Message thread. */
     void pasteBank (int bank);
 
+    /** True once a bank has been copied in this instance (pasteBank then has something to paste).
+        Message thread. */
+    bool hasCopiedBank() const noexcept { return bankClipboardValid; }
+
     // Generator --------------------------------------------------------------------------------
     /** Randomises one slot (clamped to 0..63) in place at intensity 0..2 (clamped), keeping the
         locked modules; the tree and the parameters are the caller's. Message thread. */

@@ -296,22 +296,33 @@ TEST (EditorKeyboardBanks, BankKeysAndStepsSwitchTheBankAndStopWhatPlays)
 
 TEST (EditorKeyboardBanks, AKeyHeldWhenTheFocusArrivesWaitsForItsNextPress)
 {
-    const int heldKeys[] = { 0x26, 'X' };
-
-    for (const auto keyCode : heldKeys)
+    struct Case
     {
-        SCOPED_TRACE (keyCode);
+        int keyCode;
+        int startBank;
+        int bankOnNextPress;
+    };
+
+    // Each bank key, both codes of the accented e, and a step key.
+    const Case cases[] = {
+        { 0x40, 1, 0 }, { 0x26, 0, 1 }, { 0xE9, 0, 2 }, { 0xC9, 0, 2 }, { 0x22, 0, 3 }, { 'X', 0, 1 }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.keyCode);
         KeyboardRig rig;
-        rig.keys->down.insert (keyCode);
+        rig.processor.setActiveBank (c.startBank);
+        rig.keys->down.insert (c.keyCode);
         rig.editor.focusGained (juce::Component::focusChangedDirectly);
 
         EXPECT_FALSE (rig.editor.keyStateChanged (true));
-        EXPECT_EQ (rig.activeBank(), 0);
+        EXPECT_EQ (rig.activeBank(), c.startBank);
 
-        rig.release (keyCode);
-        EXPECT_EQ (rig.activeBank(), 0);
-        EXPECT_TRUE (rig.press (keyCode));
-        EXPECT_EQ (rig.activeBank(), 1);
+        rig.release (c.keyCode);
+        EXPECT_EQ (rig.activeBank(), c.startBank);
+        EXPECT_TRUE (rig.press (c.keyCode));
+        EXPECT_EQ (rig.activeBank(), c.bankOnNextPress);
     }
 }
 
@@ -352,7 +363,8 @@ TEST (EditorKeyboardGain, AKeyPressedWithCtrlDoesNotStepWhenCtrlIsLetGo)
     rig.keys->modifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
 
     EXPECT_FALSE (rig.press ('V'));
-    EXPECT_FALSE (rig.editor.keyPressed (juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 0)));
+    // Ctrl+V is the paste shortcut: consumed, with nothing under the pointer to paste into.
+    EXPECT_TRUE (rig.editor.keyPressed (juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 0)));
     EXPECT_FLOAT_EQ (rig.outputGain(), 0.0f);
 
     // Ctrl let go, V still down and repeating.
