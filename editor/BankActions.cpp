@@ -131,6 +131,13 @@ bool QuillmoorEditor::handleEditShortcut (const juce::KeyPress& key)
     if (action == BankActions::none)
         return false;
 
+    // A held shortcut repeats while its key stays down: only the first press acts, or holding
+    // Ctrl+V or Ctrl+R for a second would push every real undo step out with identical ones.
+    const auto code = key.getKeyCode();
+    if (code == heldShortcutKey && keyStateSource->isKeyDown (code))
+        return true;
+    heldShortcutKey = code;
+
     auto* under = pointerLookup();
 
     // With two instances open the pointer may be over the other window: its pads and banks are

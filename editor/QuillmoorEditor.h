@@ -323,6 +323,8 @@ private:
     MenuPresenter* menuPresenter = &MenuPresenter::framework();
     SkinSelection::SkinDesktop* skinDesktop = &SkinSelection::SkinDesktop::framework();
     BankActions::PointerLookup pointerLookup { BankActions::componentUnderMainMouse };
+    /** The key code of the last edit shortcut that acted, for telling its repeats from new presses. */
+    int heldShortcutKey = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillmoorEditor)
 };

@@ -329,6 +329,37 @@ TEST (EditShortcuts, CtrlCOverABankButtonFillsTheClipboardThatTheBankMenuPastes)
     EXPECT_EQ (rig.undoSteps(), 1);
 }
 
+TEST (EditShortcuts, AHeldShortcutActsOnceUntilItsKeyIsPressedAgain)
+{
+    struct HeldKeySource : KeyStateSource
+    {
+        bool isKeyDown (int keyCode) const override { return keyCode == down; }
+        int down = 0;
+    };
+
+    BankRig rig;
+    auto source = std::make_unique<HeldKeySource>();
+    auto& keys = *source;
+    rig.editor->setKeyStateSource (std::move (source));
+    rig.processor.gestureBank.copyBank (0);
+    rig.pointer = &rig.editor->bankButtons[1];
+
+    // The key stays down: its repeats are consumed and do nothing.
+    keys.down = 'V';
+    EXPECT_TRUE (rig.pressCtrl ('V'));
+    EXPECT_TRUE (rig.pressCtrl ('V'));
+    EXPECT_TRUE (rig.pressCtrl ('V'));
+    EXPECT_EQ (rig.undoSteps(), 1);
+
+    // Let go and pressed again, it acts again; so does another shortcut while V is down.
+    keys.down = 0;
+    EXPECT_TRUE (rig.pressCtrl ('V'));
+    EXPECT_EQ (rig.undoSteps(), 2);
+    keys.down = 'V';
+    EXPECT_TRUE (rig.pressCtrl ('R'));
+    EXPECT_EQ (rig.undoSteps(), 3);
+}
+
 //==================================================================================================
 TEST (BankMenu, AnAnswerAfterTheEditorClosedDoesNothing)
 {
