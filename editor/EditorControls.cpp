@@ -158,6 +158,7 @@ void QuillmoorEditor::buildViewToggles()
     canvas.addAndMakeVisible (darkToggle);
 
     mainLook.setDarkMode (darkToggle.getToggleState());
+    modulePanel.setDarkMode (darkToggle.getToggleState());
     mainLook.applyFactoryAccent();
     menuLook.applyFactoryAccent();
     gestureGrid.getMenuLook().applyFactoryAccent();

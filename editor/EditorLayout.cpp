@@ -175,6 +175,7 @@ void QuillmoorEditor::applyNormalLayout()
     place (divToggle, t.divToggle);
     place (triggerButton, t.triggerButton);
     place (motionToggle, t.motionToggle);
+    place (modulePanel, t.modulePanel);
 
     place (dryWetLabel, t.dryWetLabel);
     place (dryWetSlider, t.dryWetSlider);
@@ -232,6 +233,7 @@ void QuillmoorEditor::updateViewModeVisibility (bool lite)
                                       &divToggle,
                                       &gestureDisplayLabel,
                                       &triggerButton,
+                                      &modulePanel,
                                       &motionToggle,
                                       &outputLabel,
                                       &outputSlider,

@@ -48,6 +48,7 @@ void QuillmoorEditor::applySkin (const Skin* skin)
     darkToggle.setEnabled (true);
 
     mainLook.setDarkMode (darkToggle.getToggleState());
+    modulePanel.setDarkMode (darkToggle.getToggleState());
     menuLook.applyFactoryAccent();
     gestureGrid.getMenuLook().applyFactoryAccent();
 

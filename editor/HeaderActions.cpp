@@ -76,6 +76,7 @@ void QuillmoorEditor::darkClicked()
     const bool dark = darkToggle.getToggleState();
     writeOption ("uiDarkMode", dark);
     mainLook.setDarkMode (dark);
+    modulePanel.setDarkMode (dark);
     lookAndFeelChanged();
     repaint();
 }
@@ -131,6 +132,7 @@ void QuillmoorEditor::motionClicked()
 
 void QuillmoorEditor::repaintGestureViews()
 {
+    modulePanel.repaint();
     gestureGrid.refreshPads();
     gestureGrid.repaint();
 }

@@ -21,6 +21,7 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
     , mainLook (factoryPalette())
     , tooltipWindow (this, kTooltipDelayMs)
     , gestureGrid (p)
+    , modulePanel (p)
     , tempoScreen (p)
     , keyStateSource (std::make_unique<KeyStateSource>())
 {
@@ -35,6 +36,8 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
     canvas.addAndMakeVisible (gestureGrid);
     gestureGrid.setComponentID ("gestureGrid");
     gestureGrid.setMenuPresenter (menuPresenter);
+    canvas.addAndMakeVisible (modulePanel);
+    modulePanel.setComponentID ("modulePanel");
 
     buildStatusLabels();
     buildEngineControls();

@@ -7,6 +7,7 @@
 #include "editor/TempoLabel.h"
 #include "editor/views/ChoiceBank.h"
 #include "editor/views/GestureGridView.h"
+#include "editor/views/ModulePanel.h"
 #include "engine/QuillmoorProcessor.h"
 #include "look/Alt3dLookAndFeel.h"
 #include "look/BuiltInSkins.h"
@@ -116,6 +117,7 @@ public:
     juce::TooltipWindow tooltipWindow;
     juce::Component canvas;
     GestureGridView gestureGrid;
+    ModulePanel modulePanel;
     std::array<MacroSlider, 4> macroKnobs;
     std::array<juce::Label, 4> macroKnobLabels;
     std::array<MacroSlider, 4> moduleKnobs;
