@@ -173,6 +173,9 @@ ModulePanel::ModulePanel (QuillmoorProcessor& processorToEdit)
         selector->getProperties().set (StyleProperties::moduleButton, true);
         selector->setColour (juce::TextButton::textColourOnId, juce::Colour (kDarkButtonTextArgb));
         selector->onClick = [this, index] { showPage (index); };
+        // Its sprite is scaled to the button on every paint, the dearest part of the panel; the
+        // button keeps the result until it changes (state, colour, look, dark mode).
+        selector->setBufferedToImage (true);
         addAndMakeVisible (selector);
     }
 
@@ -197,6 +200,10 @@ ModulePanel::ModulePanel (QuillmoorProcessor& processorToEdit)
             }
         }
     }
+
+    // The window repaints far more often than the panel changes; the panel keeps its picture and
+    // draws again only the parts whose children or state changed.
+    setBufferedToImage (true);
 
     showPage (0);
     startTimerHz (kRefreshHz);
@@ -329,6 +336,11 @@ void ModulePanel::setDarkMode (bool shouldBeDark)
         return;
 
     darkMode = shouldBeDark;
+
+    // The look draws the selector buttons with another sprite in dark mode; their kept images
+    // are stale.
+    for (auto* button : moduleButtons)
+        button->repaint();
 
     // The row texts sit on the bay, which is dark in both modes.
     for (auto& page : pages)

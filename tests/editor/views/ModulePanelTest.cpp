@@ -546,3 +546,22 @@ TEST_F (ModulePanelInTheFrame, AStoredDarkModeOpensADarkPanel)
     editor = std::make_unique<QuillmoorEditor> (processor);
     EXPECT_TRUE (editor->modulePanel.isDarkMode());
 }
+
+TEST_F (ModulePanelTest, TheSelectorButtonsAreDrawnAgainWhenDarkModeChanges)
+{
+    // The buttons keep their last picture; dark mode draws them with another sprite.
+    const auto button = selector (4).getBounds();
+    const auto centreOf = [&button] (const juce::Image& image)
+    { return image.getPixelAt (button.getCentreX(), button.getY() + 6); };
+
+    const auto light = centreOf (snapshot (*panel));
+    look.setDarkMode (true);
+    panel->setDarkMode (true);
+    const auto dark = centreOf (snapshot (*panel));
+    look.setDarkMode (false);
+    panel->setDarkMode (false);
+    const auto lightAgain = centreOf (snapshot (*panel));
+
+    EXPECT_NE (light, dark);
+    EXPECT_EQ (light, lightAgain);
+}
