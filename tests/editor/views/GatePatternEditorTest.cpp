@@ -2,6 +2,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "engine/QuillmoorProcessor.h"
+#include "look/LookTestSupport.h"
 #include "look/ThemeColours.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ namespace
 {
 using EditorTestSupport::buttonDown;
 using EditorTestSupport::mouseEventAt;
+using LookTestSupport::colourNear;
 
 constexpr int kWidth = 400; // 50 px a step
 constexpr int kHeight = 20;
@@ -61,11 +63,6 @@ protected:
     std::unique_ptr<GatePatternEditor> editor;
 };
 
-bool sameRgb (juce::Colour a, juce::Colour b, int tolerance = 2)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-}
 } // namespace
 
 //==============================================================================
@@ -78,7 +75,7 @@ TEST_F (GatePatternEditorTest, TheDefaultPatternLightsTheFirstThirdFifthAndSeven
     const auto accent = themeColours().accent;
 
     for (int step = 0; step < 8; ++step)
-        EXPECT_EQ (sameRgb (cellCentre (image, step), accent), step % 2 == 0) << "step " << step;
+        EXPECT_EQ ((bool) colourNear (cellCentre (image, step), accent), step % 2 == 0) << "step " << step;
 }
 
 TEST_F (GatePatternEditorTest, AClickTogglesTheStepUnderTheMouse)
@@ -167,10 +164,10 @@ TEST_F (GatePatternEditorTest, AllOffDrawsGradientCellsAndAllOnDrawsAccentCellsW
     {
         const auto top = cellCentre (off, step, 3);
         const auto bottom = cellCentre (off, step, tall - 3);
-        EXPECT_FALSE (sameRgb (cellCentre (off, step), accent, 30)) << "step " << step;
+        EXPECT_FALSE (colourNear (cellCentre (off, step), accent, 30)) << "step " << step;
         EXPECT_GT (top.getBrightness(), bottom.getBrightness()) << "grey at the top, ink at the bottom, step " << step;
-        EXPECT_TRUE (sameRgb (top, themeBayGrey, 12)) << step;
-        EXPECT_TRUE (sameRgb (bottom, themeInk, 12)) << step;
+        EXPECT_TRUE (colourNear (top, themeBayGrey, 12)) << step;
+        EXPECT_TRUE (colourNear (bottom, themeInk, 12)) << step;
         EXPECT_GT (cellCentre (off, step, 1).getRed(), top.getRed() + 5) << "highlight line, step " << step;
         EXPECT_EQ (gapLeftOf (off, step).getAlpha(), 0) << "no glow, step " << step;
     }
@@ -180,8 +177,8 @@ TEST_F (GatePatternEditorTest, AllOffDrawsGradientCellsAndAllOnDrawsAccentCellsW
 
     for (int step = 0; step < 8; ++step)
     {
-        EXPECT_TRUE (sameRgb (cellCentre (on, step), accent)) << "step " << step;
-        EXPECT_TRUE (sameRgb (cellCentre (on, step, 1), accent)) << "no highlight on a lit step, step " << step;
+        EXPECT_TRUE (colourNear (cellCentre (on, step), accent)) << "step " << step;
+        EXPECT_TRUE (colourNear (cellCentre (on, step, 1), accent)) << "no highlight on a lit step, step " << step;
         const auto glow = gapLeftOf (on, step);
         EXPECT_GT (glow.getAlpha(), 40) << "glow, step " << step;
         EXPECT_LT (glow.getAlpha(), 120) << "glow, step " << step;

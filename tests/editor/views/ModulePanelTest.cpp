@@ -6,6 +6,7 @@
 #include "engine/QuillmoorProcessor.h"
 #include "look/Alt3dLookAndFeel.h"
 #include "look/EmbeddedTypefaces.h"
+#include "look/LookTestSupport.h"
 #include "look/StyleProperties.h"
 #include "look/ThemeColours.h"
 
@@ -16,6 +17,7 @@
 #include <stdexcept>
 
 using namespace EditorTestSupport;
+using LookTestSupport::colourNear;
 
 namespace
 {
@@ -102,11 +104,6 @@ protected:
     std::unique_ptr<ModulePanel> panel;
 };
 
-bool sameRgb (juce::Colour a, juce::Colour b, int tolerance = 3)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-}
 } // namespace
 
 //==============================================================================
@@ -479,17 +476,13 @@ TEST_F (ModulePanelTest, ThePanelAndBayPaintInTheirModesColours)
     {
         panel->setDarkMode (c.dark);
         const auto image = snapshot (*panel);
-        EXPECT_TRUE (sameRgb (image.getPixelAt (inBay.x, inBay.y), c.bayFill)) << "dark " << c.dark;
-        EXPECT_TRUE (sameRgb (image.getPixelAt (inGap.x, inGap.y), c.panelFill)) << "dark " << c.dark;
+        EXPECT_TRUE (colourNear (image.getPixelAt (inBay.x, inBay.y), c.bayFill)) << "dark " << c.dark;
+        EXPECT_TRUE (colourNear (image.getPixelAt (inGap.x, inGap.y), c.panelFill)) << "dark " << c.dark;
 
         // The title "TAPE" in the accent, in the middle of the title row.
-        int accentPixels = 0;
         const auto title = panel->getTitleArea().reduced (80, 0);
-
-        for (int y = title.getY(); y < title.getBottom(); ++y)
-            for (int x = title.getX(); x < title.getRight(); ++x)
-                accentPixels += sameRgb (image.getPixelAt (x, y), theme.accent, 8) ? 1 : 0;
-
+        const int accentPixels = title.getWidth() * title.getHeight() -
+                                 LookTestSupport::countPixelsDifferentFrom (image, theme.accent, 8, title);
         EXPECT_GT (accentPixels, 20) << "dark " << c.dark;
     }
 }
