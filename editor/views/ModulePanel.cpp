@@ -145,11 +145,11 @@ ModulePanel::ModulePanel (QuillmoorProcessor& processorToEdit)
 
     for (size_t i = 0; i < table.size(); ++i)
     {
-        const auto& spec = table[i];
+        const auto& entry = table[i];
         const int index = (int) i;
         auto& page = pages.emplace_back();
-        page.title = spec.title;
-        page.onParamId = spec.onParamId;
+        page.title = entry.title;
+        page.onParamId = entry.onParamId;
 
         page.activeButton = std::make_unique<juce::ToggleButton> ("Active");
         page.activeButton->setComponentID (page.onParamId);

@@ -171,12 +171,12 @@ TEST_F (ModulePanelTest, ShowPageClampsItsIndexAndShowsOnlyThatPage)
         for (int page = 0; page < kNumPages; ++page)
         {
             const bool shown = page == c.shown;
-            const auto& spec = table[(size_t) page];
-            EXPECT_EQ (part<juce::ToggleButton> (spec.onParamId).isVisible(), shown) << spec.onParamId;
+            const auto& entry = table[(size_t) page];
+            EXPECT_EQ (part<juce::ToggleButton> (entry.onParamId).isVisible(), shown) << entry.onParamId;
             EXPECT_EQ (lockOf (page).isVisible(), shown) << page;
             EXPECT_EQ (selector (page).getToggleState(), shown) << "the shown page's button is lit, " << page;
 
-            for (const auto& row : spec.rows)
+            for (const auto& row : entry.rows)
             {
                 if (row.kind != ModulePanel::RowKind::pattern)
                 {
