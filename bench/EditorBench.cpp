@@ -6,6 +6,8 @@
 // The editor is built on a processor and sized by hand; nothing here goes on the desktop.
 
 #include "editor/QuillmoorEditor.h"
+#include "editor/views/ModulePanel.h"
+#include "look/EmbeddedTypefaces.h"
 
 #include <benchmark/benchmark.h>
 
@@ -184,6 +186,52 @@ void repaintFluoFull (benchmark::State& state)
     repaintWholeEditor (state, rig);
 }
 BENCHMARK (repaintFluoFull)->Name ("QuillmoorEditor/repaint/fluo-full")->Unit (benchmark::kMillisecond);
+
+/** The module panel alone at its tallest (the MOTION bay hidden), drawn whole, one page after
+    another, with the product look as the editor installs it. */
+void repaintModulePanel (benchmark::State& state)
+{
+    constexpr double kPanelTargetMs = 1.0;
+    constexpr int kPanelWidth = 422, kPanelHeight = 546;
+
+    Alt3dLookAndFeel look (factoryPalette());
+    EmbeddedTypefaces::installDefaultLook (&look);
+
+    {
+        QuillmoorProcessor processor;
+        ModulePanel panel (processor);
+        panel.setSize (kPanelWidth, kPanelHeight);
+        panel.stopTimer();
+
+        TargetTimer timer (kPanelTargetMs);
+        const int numPages = (int) ModulePanel::pageTable().size();
+        int page = 0;
+
+        for (auto _ : state)
+        {
+            // A page switch redraws the two selector buttons it relights; that first paint is
+            // the switch's, not the repaint's.
+            state.PauseTiming();
+            panel.showPage (page);
+            page = (page + 1) % numPages;
+            benchmark::DoNotOptimize (panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f));
+            state.ResumeTiming();
+
+            timer.time (
+                [&panel]
+                {
+                    auto image = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+                    benchmark::DoNotOptimize (image);
+                });
+        }
+
+        timer.report (state);
+        state.SetLabel ("422 x 546, every page in turn");
+    }
+
+    EmbeddedTypefaces::installDefaultLook (nullptr);
+}
+BENCHMARK (repaintModulePanel)->Name ("ModulePanel/repaint")->Unit (benchmark::kMillisecond);
 
 /** Times ticks of the editor's timer after prepare has set the engine's published state for the
     tick, and reports the mean area a tick asks to repaint ("repainted_px"). */

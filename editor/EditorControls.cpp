@@ -159,6 +159,7 @@ void QuillmoorEditor::buildViewToggles()
     canvas.addAndMakeVisible (darkToggle);
 
     mainLook.setDarkMode (darkToggle.getToggleState());
+    modulePanel.setDarkMode (darkToggle.getToggleState());
     motionPanel.setDarkMode (darkToggle.getToggleState());
     visualiser.setDarkMode (darkToggle.getToggleState());
     mainLook.applyFactoryAccent();

@@ -179,6 +179,7 @@ void QuillmoorEditor::applyNormalLayout()
     place (divToggle, t.divToggle);
     place (triggerButton, t.triggerButton);
     place (motionToggle, t.motionToggle);
+    place (modulePanel, t.modulePanel);
     place (visualiser, t.visualiser);
     place (motionPanel, t.motionPanel);
     motionPanel.setVisible (motion);
@@ -241,6 +242,7 @@ void QuillmoorEditor::updateViewModeVisibility (bool lite)
                                       &divToggle,
                                       &gestureDisplayLabel,
                                       &triggerButton,
+                                      &modulePanel,
                                       &motionToggle,
                                       &motionPanel,
                                       &outputLabel,

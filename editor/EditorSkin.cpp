@@ -39,6 +39,7 @@ void QuillmoorEditor::applySkin (const Skin* skin)
     darkToggle.setEnabled (true);
 
     mainLook.setDarkMode (darkToggle.getToggleState());
+    modulePanel.setDarkMode (darkToggle.getToggleState());
     motionPanel.setDarkMode (darkToggle.getToggleState());
     visualiser.setDarkMode (darkToggle.getToggleState());
     menuLook.applyFactoryAccent();

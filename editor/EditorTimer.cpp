@@ -148,6 +148,7 @@ void QuillmoorEditor::timerCallback()
         lastShownBank = activeBank;
         gestureGrid.refreshPads();
         gestureGrid.repaint();
+        modulePanel.repaint();
     }
 
     const int source = processor.tempoSource.load();

@@ -78,6 +78,7 @@ void QuillmoorEditor::darkClicked()
     const bool dark = darkToggle.getToggleState();
     writeOption ("uiDarkMode", dark);
     mainLook.setDarkMode (dark);
+    modulePanel.setDarkMode (dark);
     motionPanel.setDarkMode (dark);
     visualiser.setDarkMode (dark);
     lookAndFeelChanged();
@@ -137,6 +138,7 @@ void QuillmoorEditor::motionClicked()
 
 void QuillmoorEditor::repaintGestureViews()
 {
+    modulePanel.repaint();
     gestureGrid.refreshPads();
     gestureGrid.repaint();
 }

@@ -21,6 +21,7 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
     , mainLook (factoryPalette())
     , tooltipWindow (this, kTooltipDelayMs)
     , gestureGrid (p)
+    , modulePanel (p)
     , motionPanel (p)
     , visualiser (p)
     , presetBrowser (p)
@@ -38,6 +39,8 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
     canvas.addAndMakeVisible (gestureGrid);
     gestureGrid.setComponentID ("gestureGrid");
     gestureGrid.setMenuPresenter (menuPresenter);
+    canvas.addAndMakeVisible (modulePanel);
+    modulePanel.setComponentID ("modulePanel");
     motionPanel.setComponentID ("motionPanel");
     canvas.addAndMakeVisible (motionPanel);
     visualiser.setComponentID ("visualiser");

@@ -12,6 +12,7 @@
 #include "editor/views/BufferVisualizer.h"
 #include "editor/views/ChoiceBank.h"
 #include "editor/views/GestureGridView.h"
+#include "editor/views/ModulePanel.h"
 #include "editor/views/MotionPanel.h"
 #include "editor/views/PresetBrowserView.h"
 #include "engine/QuillmoorProcessor.h"
@@ -176,6 +177,7 @@ public:
     juce::TooltipWindow tooltipWindow;
     juce::Component canvas;
     GestureGridView gestureGrid;
+    ModulePanel modulePanel;
     MotionPanel motionPanel;
     BufferVisualizer visualiser;
     std::array<MacroSlider, 4> macroKnobs;
