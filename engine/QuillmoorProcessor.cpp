@@ -35,7 +35,6 @@ bool isOn (const std::atomic<float>* raw) noexcept
 
 //==================================================================================================
 // The state tree's names.
-const juce::Identifier stateTypeId { "ZembraState" };
 const juce::Identifier paramIdId { "id" };
 const juce::Identifier paramValueId { "value" };
 const juce::Identifier uiActiveBankId { "uiActiveBank" };
@@ -139,12 +138,13 @@ QuillmoorProcessor::QuillmoorProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "ZembraState", createParameterLayout()),
+      parameters (*this, nullptr, PresetManager::stateType, createParameterLayout()),
       gestureBank (parameters),
       // The replacement reloads the gestures itself, so nothing is left to do after a load.
       presetManager (
           parameters, {}, [this] { gestureBank.flushPendingEdit(); },
-          [this] (const juce::ValueTree& preset) { replaceWithPresetState (preset); })
+          [this] (const juce::ValueTree& preset) { replaceWithPresetState (preset); },
+          [this] { return copyCurrentState(); })
 {
     raw.enabled = rawValue (parameters, "global.enabled");
     raw.dryWet = rawValue (parameters, "global.dryWet");
@@ -469,7 +469,7 @@ void QuillmoorProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (stateTypeId.toString()))
+    if (xml == nullptr || ! xml->hasTagName (PresetManager::stateType.toString()))
         return;
 
     stateXml::removeTextElements (*xml);
