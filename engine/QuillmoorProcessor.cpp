@@ -648,6 +648,9 @@ void QuillmoorProcessor::handleAsyncUpdate()
     // it is until the user learns or resets a mapping.
     applyMappedParameterValues();
 
+    // A pad reset the audio thread was too busy for, while it has not run another block since.
+    midiMapping.carryOutPadResets();
+
     if (midiMapping.mappingsDirty.exchange (false))
         saveMidiMappings();
 
@@ -671,8 +674,9 @@ void QuillmoorProcessor::applyMappedParameterValues()
 
 void QuillmoorProcessor::resetPadNote (int pad)
 {
-    midiMapping.resetPadNote (pad);
-    markMappingsDirty();
+    // A reset the audio thread carries out instead marks the file dirty there.
+    if (midiMapping.resetPadNote (pad))
+        markMappingsDirty();
 }
 
 void QuillmoorProcessor::markMappingsDirty()

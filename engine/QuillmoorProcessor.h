@@ -97,7 +97,9 @@ public:
     void setActiveBank (int bank);
 
     /** Puts a pad (clamped to 0..15) back on its default note 36 + pad, or on no note when another
-        pad holds that one, and has the mapping file written. Message thread (the pad menu). */
+        pad holds that one, and has the mapping file written. Should the audio thread be changing
+        pad notes at that moment, it carries the reset out at the start of its next block (or the
+        handover timer does). Message thread (the pad menu). */
     void resetPadNote (int pad);
 
     /** A root property of the state tree: the editor's options ("uiWidth", "uiDarkMode", ...),
