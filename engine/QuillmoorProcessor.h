@@ -198,6 +198,15 @@ private:
         QuillmoorProcessor& processor;
     };
 
+    /** Steps 1 to 13 of the block on a block (or piece) of at most the prepared size, or on any
+        block before prepareToPlay, which passes unchanged. */
+    void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** Fills pieceMidi with the events of the piece [start, start + length) of `midi`, shifted
+        to the piece's start; `last` says the piece ends the block. Only events something in the
+        block reads (three bytes at most) are taken, and only as many as the reserved room holds. */
+    void copyMidiPiece (const juce::MidiBuffer& midi, int start, int length, bool last) noexcept;
+
     void passMidiClock (const juce::MidiBuffer& midi, int numSamples) noexcept;
     void selectTempoSource (int numSamples) noexcept;
     static int choiceIndex (const std::atomic<float>* raw, int maxIndex) noexcept;
@@ -213,6 +222,13 @@ private:
     juce::LinearSmoothedValue<float> dryWetSmoother { 1.0f };
     juce::LinearSmoothedValue<float> outputGainSmoother { 1.0f };
     bool lastTriggerOn = false;
+
+    /** Room reserved in prepareToPlay for the MIDI of one piece of a block longer than prepared. */
+    static constexpr size_t kPieceMidiBytes = 16384;
+    juce::MidiBuffer pieceMidi;
+    /** Where the piece being processed starts in the host's block, in samples (0 for a block of
+        at most the prepared size). */
+    int pieceOffset = 0;
     /** The pad notes as this block's engine sees them; copied from the mapping once per block. */
     std::array<int, MidiMapping::kNumPadNotes> blockPadNotes {};
     /** The parameters of the MIDI-learn targets 0..7, looked up once. */
