@@ -69,10 +69,15 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 4.0; }
 
+    /** One program, named "Default": a VST3 host lists the program and stores it by name, so the
+        name never changes from one load to the next, and a validator fails a program without
+        one. Presets are the product's own, not programs. */
+    static constexpr const char* kProgramName = "Default";
+
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int index) override { return index == 0 ? kProgramName : juce::String(); }
     void changeProgramName (int, const juce::String&) override {}
 
     /** Saves the whole state, with the active bank as "uiActiveBank", as the framework's XML
