@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -247,6 +248,19 @@ int mixesIn (const juce::XmlElement& xml)
             ++mixed;
 
     return mixed;
+}
+/** A host thread restoring the two states in turn, `count` times, then clearing `restoring`. */
+std::thread restoreInTurns (QuillmoorProcessor& processor, const std::array<juce::MemoryBlock, 2>& states, int count,
+                            std::atomic<bool>& restoring)
+{
+    return std::thread (
+        [&processor, &states, count, &restoring]
+        {
+            for (int i = 0; i < count; ++i)
+                load (processor, states[static_cast<size_t> (i % 2)]);
+
+            restoring = false;
+        });
 }
 } // namespace
 
@@ -625,14 +639,7 @@ TEST_F (PluginStateThreads, SavesRestoresAndTheMessageThreadNeverMixTwoStates)
             }
         });
 
-    std::thread restorer (
-        [&]
-        {
-            for (int i = 0; i < kRestores; ++i)
-                load (processor, states[static_cast<size_t> (i % 2)]);
-
-            restoring = false;
-        });
+    auto restorer = restoreInTurns (processor, states, kRestores, restoring);
 
     int rounds = 0;
 
@@ -705,14 +712,7 @@ TEST_F (PluginStateThreads, PresetLoadsAndSavesBesideHostRestoresTouchOnlyWholeS
 
     std::atomic<bool> restoring { true };
 
-    std::thread restorer (
-        [&]
-        {
-            for (int i = 0; i < kRestores; ++i)
-                load (processor, states[static_cast<size_t> (i % 2)]);
-
-            restoring = false;
-        });
+    auto restorer = restoreInTurns (processor, states, kRestores, restoring);
 
     int rounds = 0;
     int wrongLoads = 0;
