@@ -13,6 +13,30 @@ constexpr size_t at (int index) noexcept
 {
     return (size_t) index;
 }
+
+int clampPad (int pad) noexcept
+{
+    return juce::jlimit (0, MidiMappingValues::kNumPadNotes - 1, pad);
+}
+
+/** Whether a pad other than `pad` and `ignoring` is on `note`. */
+bool heldByAnother (const MidiMappingValues::PadNotes& notes, int note, int pad, int ignoring) noexcept
+{
+    for (int holder = 0; holder < MidiMappingValues::kNumPadNotes; ++holder)
+        if (holder != pad && holder != ignoring && notes[at (holder)] == note)
+            return true;
+
+    return false;
+}
+
+/** The note `pad` falls back to when it loses `lostNote`: its default, or none when that is the
+    lost note or a pad other than `pad` and `ignoring` (the one taking the note) holds it. */
+int fallbackNote (const MidiMappingValues::PadNotes& notes, int pad, int lostNote, int ignoring) noexcept
+{
+    const auto fallback = MidiMapping::defaultPadNote (pad);
+    const bool taken = fallback == lostNote || heldByAnother (notes, fallback, pad, ignoring);
+    return taken ? MidiMapping::kNone : fallback;
+}
 } // namespace
 
 //==================================================================================================
@@ -25,6 +49,44 @@ MidiMappingValues MidiMappingValues::defaults() noexcept
         values.padNotes[at (pad)] = MidiMapping::kFirstPadNote + pad;
 
     return values;
+}
+
+void MidiMappingValues::movePadNote (PadNotes& notes, int pad, int note) noexcept
+{
+    const auto p = clampPad (pad);
+
+    for (int other = 0; other < kNumPadNotes; ++other)
+        if (other != p && notes[at (other)] == note)
+            notes[at (other)] = fallbackNote (notes, other, note, p);
+
+    notes[at (p)] = note;
+}
+
+void MidiMappingValues::resetPadNote (PadNotes& notes, int pad) noexcept
+{
+    const auto p = clampPad (pad);
+    const auto note = MidiMapping::defaultPadNote (p);
+    notes[at (p)] = heldByAnother (notes, note, p, p) ? MidiMapping::kNone : note;
+}
+
+void MidiMappingValues::keepEachNoteOnOnePad (PadNotes& notes) noexcept
+{
+    for (int pad = 1; pad < kNumPadNotes; ++pad)
+    {
+        const auto note = notes[at (pad)];
+
+        if (note == MidiMapping::kNone)
+            continue;
+
+        for (int lower = 0; lower < pad; ++lower)
+        {
+            if (notes[at (lower)] == note)
+            {
+                notes[at (pad)] = fallbackNote (notes, pad, note, pad);
+                break;
+            }
+        }
+    }
 }
 
 //==================================================================================================
@@ -125,21 +187,67 @@ float MidiMapping::takePendingTargetValue (int target) noexcept
     return pendingTargetValues[at (target)].exchange (kNoPendingValue);
 }
 
-void MidiMapping::resetPadNote (int pad) noexcept
+MidiMappingValues::PadNotes MidiMapping::loadPadNotes() const noexcept
 {
-    const auto p = juce::jlimit (0, kNumPadNotes - 1, pad);
-    const auto note = defaultPadNote (p);
+    MidiMappingValues::PadNotes notes {};
 
-    for (int other = 0; other < kNumPadNotes; ++other)
-    {
-        if (other != p && padNotes[at (other)].load() == note)
-        {
-            padNotes[at (p)].store (kNone);
-            return;
-        }
-    }
+    for (int pad = 0; pad < kNumPadNotes; ++pad)
+        notes[at (pad)] = padNotes[at (pad)].load();
 
-    padNotes[at (p)].store (note);
+    return notes;
+}
+
+void MidiMapping::storePadNotes (const MidiMappingValues::PadNotes& notes, int takingPad) noexcept
+{
+    // The pad taking a note comes last, after those giving it up, so that a reader meanwhile
+    // may see a note on no pad but never on two.
+    for (int pad = 0; pad < kNumPadNotes; ++pad)
+        if (pad != takingPad && padNotes[at (pad)].load() != notes[at (pad)])
+            padNotes[at (pad)].store (notes[at (pad)]);
+
+    if (takingPad >= 0 && takingPad < kNumPadNotes)
+        padNotes[at (takingPad)].store (notes[at (takingPad)]);
+}
+
+void MidiMapping::takePadResets() noexcept
+{
+    const auto requests = padResetRequests.exchange (0);
+
+    if (requests == 0)
+        return;
+
+    // In pad order: the requests of one block come from separate menu clicks, whose order is
+    // not kept.
+    auto notes = loadPadNotes();
+
+    for (int pad = 0; pad < kNumPadNotes; ++pad)
+        if ((requests & (1u << pad)) != 0)
+            MidiMappingValues::resetPadNote (notes, pad);
+
+    storePadNotes (notes, kNone);
+    mappingsDirty.store (true);
+}
+
+bool MidiMapping::resetPadNote (int pad) noexcept
+{
+    padResetRequests.fetch_or (1u << clampPad (pad));
+    return carryOutPadResets();
+}
+
+bool MidiMapping::carryOutPadResets() noexcept
+{
+    if (padResetRequests.load() == 0)
+        return true;
+
+    // Announce first, then look: of two threads doing this at once, at least one sees the
+    // other's flag (both are sequentially consistent), so they never change the notes together.
+    messageChangesPadNotes.store (true);
+
+    if (! audioChangesPadNotes.load())
+        takePadResets();
+
+    messageChangesPadNotes.store (false);
+    return padResetRequests.load() == 0;
 }
 
 bool MidiMapping::anyPadUses (int note) const noexcept
@@ -154,24 +262,37 @@ bool MidiMapping::anyPadUses (int note) const noexcept
 //==================================================================================================
 void MidiMapping::processBlockMidi (const juce::MidiBuffer& midi) noexcept
 {
+    // The pad notes are this block's to change unless the message thread is resetting one at
+    // this very moment; the audio thread then leaves them for this block instead of waiting.
+    audioChangesPadNotes.store (true);
+    const bool mayChangePadNotes = ! messageChangesPadNotes.load();
+
+    if (mayChangePadNotes)
+        takePadResets();
+    else
+        audioChangesPadNotes.store (false);
+
     // Raw bytes, not MidiMessage copies: a long system-exclusive message would allocate.
     for (const auto metadata : midi)
     {
         Event event;
 
         if (Event::read (metadata.data, metadata.numBytes, event))
-            handleEvent (event);
+            handleEvent (event, mayChangePadNotes);
     }
+
+    audioChangesPadNotes.store (false);
 }
 
-void MidiMapping::handleEvent (const Event& event) noexcept
+void MidiMapping::handleEvent (const Event& event, bool mayChangePadNotes) noexcept
 {
     const auto learn = learnTarget.load();
 
     if (learn >= kFirstPadLearnTarget && learn < kFirstPadLearnTarget + kNumPadNotes)
     {
-        // Only a played note teaches a pad; anything else leaves the learn armed.
-        if (event.kind == Event::Kind::noteOn)
+        // Only a played note teaches a pad; anything else leaves the learn armed, as does a
+        // note in a block that may not change the pad notes (the next press of it teaches).
+        if (event.kind == Event::Kind::noteOn && mayChangePadNotes)
             learnPadNote (learn, event.number);
     }
     else if (learn >= 0 && learn < kNumTargets)
@@ -186,30 +307,16 @@ void MidiMapping::handleEvent (const Event& event) noexcept
 
 void MidiMapping::learnPadNote (int learn, int note) noexcept
 {
+    // The note becomes this pad's alone; a target that listened to it loses it.
     const auto pad = learn - kFirstPadLearnTarget;
-
-    // Keep the note unique to this pad: a pad that had it goes back to its default note, or to
-    // none when that default is the note itself or another pad holds it already (two pads on one
-    // note would leave the second unplayable); a target that listened to the note loses it.
-    for (int other = 0; other < kNumPadNotes; ++other)
-    {
-        if (other == pad || padNotes[at (other)].load() != note)
-            continue;
-
-        const auto fallback = defaultPadNote (other);
-        bool fallbackTaken = fallback == note;
-
-        for (int holder = 0; holder < kNumPadNotes && ! fallbackTaken; ++holder)
-            fallbackTaken = holder != other && holder != pad && padNotes[at (holder)].load() == fallback;
-
-        padNotes[at (other)].store (fallbackTaken ? kNone : fallback);
-    }
+    auto notes = loadPadNotes();
+    MidiMappingValues::movePadNote (notes, pad, note);
 
     for (auto& mapping : targetMappings)
         if (mapping.load() == kNoteMappingOffset + note)
             mapping.store (kNone);
 
-    padNotes[at (pad)].store (note);
+    storePadNotes (notes, pad);
     finishLearn (learn);
 }
 

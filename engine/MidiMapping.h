@@ -11,13 +11,29 @@ struct MidiMappingValues
     static constexpr int kNumTargets = 12;
     static constexpr int kNumPadNotes = 16;
 
+    /** Per pad: a MIDI note number 0..127, or -1. */
+    using PadNotes = std::array<int, kNumPadNotes>;
+
     /** Per target: a controller number 0..127, 128 + a note number, or -1. */
     std::array<int, kNumTargets> targetMappings {};
-    /** Per pad: a MIDI note number 0..127, or -1. */
-    std::array<int, kNumPadNotes> padNotes {};
+    PadNotes padNotes {};
 
     /** No mappings, pad p on note 36 + p. */
     static MidiMappingValues defaults() noexcept;
+
+    // The pad-note rules. Each keeps a note on one pad at most: a second pad on a note could never
+    // be played. A pad that loses its note falls back to its default note, or to none when that
+    // default is the lost note itself or another pad holds it.
+
+    /** Pad `pad` (clamped) takes `note` (a learn); every other pad on that note falls back. */
+    static void movePadNote (PadNotes& notes, int pad, int note) noexcept;
+
+    /** Pad `pad` (clamped) goes back to its default note, or to none when another pad holds it. */
+    static void resetPadNote (PadNotes& notes, int pad) noexcept;
+
+    /** Where several pads share a note, the lowest keeps it and the others fall back (a file
+        written by hand, or by a version that let two pads meet on one note). */
+    static void keepEachNoteOnOnePad (PadNotes& notes) noexcept;
 
     bool operator== (const MidiMappingValues& other) const noexcept
     {
@@ -33,7 +49,12 @@ struct MidiMappingValues
     also what the gesture engine turns notes into pad presses with.
 
     Every shared value is one atomic, so a reader may see a learn half done (one pad changed,
-    another not yet) but never a torn value. The audio thread hands what it may not do itself to
+    another not yet) but never a torn value. The pad notes are changed by one thread at a time:
+    the audio thread (a learn, and resets asked for by the message thread) and the message thread
+    (a reset) each announce a change before making it and back off when the other has announced
+    one, so neither ever waits; a reset the message thread had to leave is carried out by the
+    audio thread at the start of its next block, or by the message thread's next try. The audio
+    thread hands what it may not do itself to
     the message thread through atomics only: the file write (mappingsDirty), a bank switch
     (bankRequest) and the values mapped MIDI gives the eight parameters (pendingTargetValues),
     because the framework's notify-host setter takes the parameter's listener lock. */
@@ -87,9 +108,18 @@ struct MidiMapping
         no allocation; reads the raw bytes of the buffer. */
     void processBlockMidi (const juce::MidiBuffer& midi) noexcept;
 
-    /** Puts a pad (clamped to 0..15) back on note 36 + pad, or on -1 when another pad holds that
-        note. Does not mark the file dirty. Message thread. */
-    void resetPadNote (int pad) noexcept;
+    /** Asks for a pad (clamped to 0..15) to go back on note 36 + pad, or on -1 when another pad
+        holds that note, and carries the request out at once unless the audio thread is changing
+        pad notes right now; it then carries it out at the start of its next block. True when the
+        reset is done. A carried-out reset marks the file dirty. Message thread. */
+    bool resetPadNote (int pad) noexcept;
+
+    /** Carries out the pad resets still waiting, unless the audio thread is changing pad notes
+        right now. True when none waits any more. Message thread (its handover timer). */
+    bool carryOutPadResets() noexcept;
+
+    /** True while a pad reset waits to be carried out. Any thread. */
+    bool isPadResetWaiting() const noexcept { return padResetRequests.load() != 0; }
 
     /** Takes the normalised value (0..1) waiting for parameter target 0..7, or kNoPendingValue.
         Message thread. */
@@ -98,7 +128,8 @@ struct MidiMapping
     /** The current bindings, each value loaded once. Any thread. */
     MidiMappingValues snapshot() const noexcept;
 
-    /** Stores every binding of values. Construction or message thread. */
+    /** Stores every binding of values. Construction, before any block runs: the pad notes are
+        stored without the handshake above. */
     void apply (const MidiMappingValues& values) noexcept;
 
     /** The note pad p (clamped) answers by default. */
@@ -129,7 +160,20 @@ struct MidiMapping
 private:
     struct Event;
 
-    void handleEvent (const Event& event) noexcept;
+    /** The pads whose reset the message thread asked for, one bit per pad. */
+    std::atomic<juce::uint32> padResetRequests { 0 };
+    /** Set by the audio thread, and by the message thread, while it changes pad notes or is
+        about to; each changes them only while the other's flag is clear. */
+    std::atomic<bool> audioChangesPadNotes { false };
+    std::atomic<bool> messageChangesPadNotes { false };
+
+    MidiMappingValues::PadNotes loadPadNotes() const noexcept;
+    /** Stores the notes that changed, those of takingPad (or kNone) last. */
+    void storePadNotes (const MidiMappingValues::PadNotes& notes, int takingPad) noexcept;
+    /** Carries out every waiting reset. Only while this thread holds the pad notes. */
+    void takePadResets() noexcept;
+
+    void handleEvent (const Event& event, bool mayChangePadNotes) noexcept;
     void learnPadNote (int learn, int note) noexcept;
     void learnTargetFrom (int learn, const Event& event) noexcept;
     void playMappings (const Event& event) noexcept;

@@ -134,6 +134,10 @@ bool parseText (const juce::String& text, MidiMappingValues& values)
         }
     }
 
+    // A file written by hand, or by a version that let two pads meet on one note, must not put
+    // one note on two pads here: the second could never be played.
+    MidiMappingValues::keepEachNoteOnOnePad (result.padNotes);
+
     values = result;
     return true;
 }

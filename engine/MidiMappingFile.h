@@ -10,7 +10,9 @@
     that is not on its default note.
 
     Reading never fails loudly: a missing, unreadable, oversized, malformed or foreign file leaves
-    the values as they were, and a value the rest of the product cannot use reads as -1. Writing
+    the values as they were, a value the rest of the product cannot use reads as -1, and of pads
+    that would share a note the lowest keeps it while the others fall back to their default note
+    or none (MidiMappingValues::keepEachNoteOnOnePad). Writing
     goes to a temporary file beside the target that is then renamed over it, so a crash or another
     instance never sees the file half written. Construction or message thread; never the audio
     thread. */

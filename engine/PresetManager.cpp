@@ -34,12 +34,21 @@ std::unique_ptr<juce::XmlElement> parsePresetText (const juce::String& text)
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& stateToUse,
                               std::function<void()> afterLoadCallback,
                               std::function<void()> beforeSaveCallback,
-                              StateReplacer replaceStateCallback)
+                              StateReplacer replaceStateCallback,
+                              StateCopier copyStateCallback)
     : state (stateToUse),
       afterLoad (std::move (afterLoadCallback)),
       beforeSave (std::move (beforeSaveCallback)),
-      replaceState (std::move (replaceStateCallback))
+      replaceState (std::move (replaceStateCallback)),
+      copyState (std::move (copyStateCallback))
 {
+}
+
+juce::ValueTree PresetManager::copyLiveState() const
+{
+    // A host may replace the live tree on its own thread at any moment; the copy is taken under
+    // the lock that replacement holds, so the root is never read while it is swapped.
+    return copyState ? copyState() : state.copyState();
 }
 
 juce::File PresetManager::getPresetsFolder()
@@ -141,7 +150,7 @@ bool PresetManager::savePreset (const juce::String& name, const juce::String& ca
     if (beforeSave)
         beforeSave();
 
-    auto tree = state.copyState();
+    auto tree = copyLiveState();
 
     for (const auto& id : getUiPropertyIds())
         tree.removeProperty (id, nullptr);
@@ -162,7 +171,7 @@ bool PresetManager::loadPreset (const juce::String& name)
 {
     const auto xml = openPresetXml (name);
 
-    if (xml == nullptr || ! xml->hasTagName (state.state.getType().toString()))
+    if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
         return false;
 
     stateXml::removeTextElements (*xml);
@@ -172,7 +181,7 @@ bool PresetManager::loadPreset (const juce::String& name)
         return false;
 
     // The editor's options belong to this installation, not to the preset.
-    const auto current = state.state;
+    const auto current = copyLiveState();
 
     for (const auto& id : getUiPropertyIds())
     {

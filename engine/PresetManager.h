@@ -33,6 +33,13 @@ public:
     /** Replaces the whole state tree by a loaded preset; a preset load always goes through it. */
     using StateReplacer = std::function<void (const juce::ValueTree&)>;
 
+    /** Hands out a deep copy of the whole live state tree, taken under the lock its replacement
+        holds; every read of the live tree here goes through it. */
+    using StateCopier = std::function<juce::ValueTree()>;
+
+    /** The type of the state tree's root; a preset with any other root is refused. */
+    static inline const juce::Identifier stateType { "ZembraState" };
+
     /** Longest preset name accepted, in characters, after trimming. */
     static constexpr int kMaxNameLength = 64;
     /** Largest preset file read, in bytes; the largest factory preset is a small fraction of it. */
@@ -42,11 +49,13 @@ public:
 
     /** Works on `state`. afterLoad runs after a preset has replaced the state, beforeSave before a
         preset is copied from it; either may be empty. replaceState does the replacement itself;
-        when empty, the framework's replaceState is called directly. */
+        when empty, the framework's replaceState is called directly. copyState reads the live
+        tree; when empty, the framework's copyState does. */
     PresetManager (juce::AudioProcessorValueTreeState& state,
                    std::function<void()> afterLoad,
                    std::function<void()> beforeSave,
-                   StateReplacer replaceState = {});
+                   StateReplacer replaceState = {},
+                   StateCopier copyState = {});
 
     /** The per-user presets folder, "Zazazozuzov/Quillmoor/Presets" in the application-data
         folder; created when missing. Message thread or construction. */
@@ -108,6 +117,10 @@ private:
     std::function<void()> afterLoad;
     std::function<void()> beforeSave;
     StateReplacer replaceState;
+    StateCopier copyState;
+
+    /** A deep copy of the live state tree, through copyState when there is one. */
+    juce::ValueTree copyLiveState() const;
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

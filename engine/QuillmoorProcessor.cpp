@@ -35,7 +35,6 @@ bool isOn (const std::atomic<float>* raw) noexcept
 
 //==================================================================================================
 // The state tree's names.
-const juce::Identifier stateTypeId { "ZembraState" };
 const juce::Identifier paramIdId { "id" };
 const juce::Identifier paramValueId { "value" };
 const juce::Identifier uiActiveBankId { "uiActiveBank" };
@@ -45,6 +44,12 @@ constexpr const char* kLegacyMappingPrefix = "macroCC";
 constexpr int kNoMapping = -1;
 constexpr int kLargestMapping = 128 + 127;
 
+
+/** What a MidiBuffer stores before each event's bytes: its sample position and its size. */
+constexpr int kMidiEventHeaderBytes = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+/** The longest event anything in a block reads: notes, controllers and the clock's messages.
+    Longer ones (system exclusive) are read by nothing. */
+constexpr int kLongestReadMidiEvent = 3;
 
 /** The framework's host block starts with a magic number and the text length, 4 bytes each. */
 constexpr int kHostBlockHeaderBytes = 8;
@@ -139,12 +144,13 @@ QuillmoorProcessor::QuillmoorProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "ZembraState", createParameterLayout()),
+      parameters (*this, nullptr, PresetManager::stateType, createParameterLayout()),
       gestureBank (parameters),
       // The replacement reloads the gestures itself, so nothing is left to do after a load.
       presetManager (
           parameters, {}, [this] { gestureBank.flushPendingEdit(); },
-          [this] (const juce::ValueTree& preset) { replaceWithPresetState (preset); })
+          [this] (const juce::ValueTree& preset) { replaceWithPresetState (preset); },
+          [this] { return copyCurrentState(); })
 {
     raw.enabled = rawValue (parameters, "global.enabled");
     raw.dryWet = rawValue (parameters, "global.dryWet");
@@ -225,6 +231,12 @@ void QuillmoorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     for (int c = 0; c < dryBuffer.getNumChannels(); ++c)
         juce::FloatVectorOperations::clear (dryBuffer.getWritePointer (c), dryBuffer.getNumSamples());
 
+    // The MIDI of one piece of a block longer than prepared; written once here, so that its pages
+    // are not first touched by the audio thread either.
+    pieceMidi.ensureSize (kPieceMidiBytes);
+    pieceMidi.data.insertMultiple (0, 0, (int) kPieceMidiBytes);
+    pieceMidi.clear();
+
     for (auto* smoother : { &dryWetSmoother, &outputGainSmoother })
     {
         smoother->reset (sampleRate, kSmoothingSeconds);
@@ -297,8 +309,10 @@ void QuillmoorProcessor::selectTempoSource (int numSamples) noexcept
                 hostTempo = true;
             }
 
+            // A later piece of a block longer than prepared starts that much after the position the
+            // host gave for the block.
             if (const auto hostPpq = position->getPpqPosition(); hostPpq && std::isfinite (*hostPpq))
-                ppq = *hostPpq;
+                ppq = *hostPpq + pieceOffset * bpm / (60.0 * transport.sampleRate);
 
             playing = position->getIsPlaying();
 
@@ -355,6 +369,58 @@ void QuillmoorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     juce::ScopedNoDenormals noDenormals;
 
     const auto numSamples = buffer.getNumSamples();
+    const auto prepared = dryBuffer.getNumSamples();
+
+    if (prepared <= 0 || numSamples <= prepared)
+    {
+        pieceOffset = 0;
+        processPiece (buffer, midi);
+        return;
+    }
+
+    // Longer than prepared, as hosts may send: consecutive pieces of at most the prepared size,
+    // each with its own MIDI at its own offset, so the block sounds as the same audio and MIDI in
+    // prepared-size blocks would. The piece buffers only point into the host's (no allocation
+    // for the two channels a layout of ours has).
+    for (int start = 0; start < numSamples; start += prepared)
+    {
+        const auto length = juce::jmin (prepared, numSamples - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+
+        copyMidiPiece (midi, start, length, start + length >= numSamples);
+        pieceOffset = start;
+        processPiece (piece, pieceMidi);
+    }
+
+    pieceOffset = 0;
+    pieceMidi.clear();
+}
+
+void QuillmoorProcessor::copyMidiPiece (const juce::MidiBuffer& midi, int start, int length, bool last) noexcept
+{
+    pieceMidi.clear();
+
+    for (const auto event : midi)
+    {
+        // Events before the block belong to its first piece and events past its end to its last,
+        // where they are clamped as a block of the prepared size would clamp them.
+        const auto position = event.samplePosition;
+        const bool inPiece = (start == 0 || position >= start) && (last || position < start + length);
+
+        if (! inPiece || event.numBytes <= 0 || event.numBytes > kLongestReadMidiEvent)
+            continue;
+
+        // Never grown here; an absurd flood of events beyond the reserved room is left out.
+        if (pieceMidi.data.size() + kMidiEventHeaderBytes + event.numBytes > (int) kPieceMidiBytes)
+            break;
+
+        pieceMidi.addEvent (event.data, event.numBytes, position - start);
+    }
+}
+
+void QuillmoorProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const auto numSamples = buffer.getNumSamples();
     const auto chans = juce::jmin (dryBuffer.getNumChannels(), buffer.getNumChannels());
 
     // 1. Output channels beyond the inputs receive channel 0, bypassed or not.
@@ -376,7 +442,7 @@ void QuillmoorProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         return;
     }
 
-    // 6. A block longer than prepared (or any block before prepareToPlay) passes unchanged.
+    // 6. A block before prepareToPlay passes unchanged (processBlock cuts longer ones into pieces).
     if (numSamples > dryBuffer.getNumSamples() || numSamples <= 0)
         return;
 
@@ -478,7 +544,7 @@ void QuillmoorProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (stateTypeId.toString()))
+    if (xml == nullptr || ! xml->hasTagName (PresetManager::stateType.toString()))
         return;
 
     stateXml::removeTextElements (*xml);
@@ -657,6 +723,9 @@ void QuillmoorProcessor::handleAsyncUpdate()
     // it is until the user learns or resets a mapping.
     applyMappedParameterValues();
 
+    // A pad reset the audio thread was too busy for, while it has not run another block since.
+    midiMapping.carryOutPadResets();
+
     if (midiMapping.mappingsDirty.exchange (false))
         saveMidiMappings();
 
@@ -680,8 +749,9 @@ void QuillmoorProcessor::applyMappedParameterValues()
 
 void QuillmoorProcessor::resetPadNote (int pad)
 {
-    midiMapping.resetPadNote (pad);
-    markMappingsDirty();
+    // A reset the audio thread carries out instead marks the file dirty there.
+    if (midiMapping.resetPadNote (pad))
+        markMappingsDirty();
 }
 
 void QuillmoorProcessor::markMappingsDirty()

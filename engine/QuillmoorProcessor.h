@@ -72,10 +72,15 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 4.0; }
 
+    /** One program, named "Default": a VST3 host lists the program and stores it by name, so the
+        name never changes from one load to the next, and a validator fails a program without
+        one. Presets are the product's own, not programs. */
+    static constexpr const char* kProgramName = "Default";
+
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int index) override { return index == 0 ? kProgramName : juce::String(); }
     void changeProgramName (int, const juce::String&) override {}
 
     /** Saves the whole state, with the active bank as "uiActiveBank", as the framework's XML
@@ -100,7 +105,9 @@ public:
     void setActiveBank (int bank);
 
     /** Puts a pad (clamped to 0..15) back on its default note 36 + pad, or on no note when another
-        pad holds that one, and has the mapping file written. Message thread (the pad menu). */
+        pad holds that one, and has the mapping file written. Should the audio thread be changing
+        pad notes at that moment, it carries the reset out at the start of its next block (or the
+        handover timer does). Message thread (the pad menu). */
     void resetPadNote (int pad);
 
     /** A root property of the state tree: the editor's options ("uiWidth", "uiDarkMode", ...),
@@ -199,6 +206,15 @@ private:
         QuillmoorProcessor& processor;
     };
 
+    /** Steps 1 to 13 of the block on a block (or piece) of at most the prepared size, or on any
+        block before prepareToPlay, which passes unchanged. */
+    void processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** Fills pieceMidi with the events of the piece [start, start + length) of `midi`, shifted
+        to the piece's start; `last` says the piece ends the block. Only events something in the
+        block reads (three bytes at most) are taken, and only as many as the reserved room holds. */
+    void copyMidiPiece (const juce::MidiBuffer& midi, int start, int length, bool last) noexcept;
+
     void passMidiClock (const juce::MidiBuffer& midi, int numSamples) noexcept;
     void selectTempoSource (int numSamples) noexcept;
     static int choiceIndex (const std::atomic<float>* raw, int maxIndex) noexcept;
@@ -214,6 +230,13 @@ private:
     juce::LinearSmoothedValue<float> dryWetSmoother { 1.0f };
     juce::LinearSmoothedValue<float> outputGainSmoother { 1.0f };
     bool lastTriggerOn = false;
+
+    /** Room reserved in prepareToPlay for the MIDI of one piece of a block longer than prepared. */
+    static constexpr size_t kPieceMidiBytes = 16384;
+    juce::MidiBuffer pieceMidi;
+    /** Where the piece being processed starts in the host's block, in samples (0 for a block of
+        at most the prepared size). */
+    int pieceOffset = 0;
     /** The pad notes as this block's engine sees them; copied from the mapping once per block. */
     std::array<int, MidiMapping::kNumPadNotes> blockPadNotes {};
     /** The parameters of the MIDI-learn targets 0..7, looked up once. */

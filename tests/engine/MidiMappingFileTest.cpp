@@ -73,9 +73,18 @@ bool isUsable (const MidiMappingValues& values)
         if (mapping < kNone || mapping > MidiMapping::kMaxMapping)
             return false;
 
-    for (const auto note : values.padNotes)
+    for (size_t pad = 0; pad < values.padNotes.size(); ++pad)
+    {
+        const auto note = values.padNotes[pad];
+
         if (note < kNone || note > MidiMapping::kMaxMidiDataValue)
             return false;
+
+        // A second pad on a note could never be played.
+        for (size_t other = 0; other < pad; ++other)
+            if (note != kNone && values.padNotes[other] == note)
+                return false;
+    }
 
     return true;
 }
@@ -92,6 +101,9 @@ MidiMappingValues randomValues (std::mt19937& random)
     for (auto& padNote : values.padNotes)
         if (! keepDefault (random))
             padNote = note (random);
+
+    // Values the product can hold: no note on two pads.
+    MidiMappingValues::keepEachNoteOnOnePad (values.padNotes);
     return values;
 }
 
@@ -223,6 +235,12 @@ TEST (MidiMappingFileRead, FixturesReadAsExpected)
           { { 0, kNone }, { 1, kNone }, { 2, kNone }, { 3, kNone }, { 4, 0 }, { 5, 127 }, { 6, kNone }, { 7, 40 } } },
         { "missing-attributes.xml", true, { { 4, kNone } }, { { 3, 39 } } },
         { "duplicates-last-wins.xml", true, { { 2, 22 } }, { { 5, 91 } } },
+        // The lowest pad on a note keeps it; the others take their default note, or none when
+        // another pad holds that (pad 9's 45 is pad 7's).
+        { "pads-sharing-a-note.xml",
+          true,
+          { { 2, 21 } },
+          { { 2, 60 }, { 3, 80 }, { 7, 45 }, { 9, kNone }, { 12, 70 }, { 13, 49 }, { 14, 50 }, { 15, 51 } } },
         // Any child but PADNOTE is a target; only the root's own children count.
         { "other-children.xml", true, { { 3, 7 }, { 5, 8 }, { 6, kNone } }, { { 7, 12 } } },
         // Values a learn would refuse are still controllers the product can follow.

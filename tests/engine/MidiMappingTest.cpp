@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -434,6 +437,115 @@ TEST (MidiMappingOddInput, LearnTargetsOutsideTheirRangeOnlyPlay)
         EXPECT_FLOAT_EQ (takeValues (mapping)[1], 1.0f) << learn;
         EXPECT_FALSE (mapping.mappingsDirty.load()) << learn;
     }
+}
+
+/** The notes held by more than one pad, as text ("" when every note has one pad at most). */
+std::string notesOnTwoPads (const MidiMapping& mapping)
+{
+    const auto notes = mapping.snapshot().padNotes;
+    std::string shared;
+
+    for (size_t pad = 0; pad < notes.size(); ++pad)
+        for (size_t lower = 0; lower < pad; ++lower)
+            if (notes[pad] != kNone && notes[lower] == notes[pad])
+                shared += " note " + std::to_string (notes[pad]) + " on pads " + std::to_string (lower) + " and " +
+                          std::to_string (pad);
+
+    return shared;
+}
+
+/** Waits, spinning, until `value` reaches `target`. */
+void spinUntil (const std::atomic<int>& value, int target)
+{
+    constexpr int kSpinsBeforeYield = 1000;
+
+    for (int spins = 0; value.load() < target; ++spins)
+        if (spins > kSpinsBeforeYield)
+            std::this_thread::yield();
+}
+
+/** Spins for about `count` steps, to shift one thread's start against the other's. */
+void spinFor (int count)
+{
+    std::atomic<int> sink { 0 };
+    for (int i = 0; i < count; ++i)
+        sink.fetch_add (1, std::memory_order_relaxed);
+}
+
+/** Round after round, the audio thread learns a pad's default note onto the next pad at the
+    moment the message thread resets the first pad, whose default note is free: either order
+    leaves the note on one pad, but a reset that looks at the other pads before the learn stores
+    its note and stores its own after would leave it on both. The two starts are shifted against
+    each other by a little more each round, so that they meet at every point of the other's
+    change. Between rounds, with both threads still, no note may be on two pads. Run under the
+    thread sanitizer too. */
+TEST (MidiMappingThreads, LearnsOnTheAudioThreadAndResetsOnTheMessageThreadNeverShareANote)
+{
+    constexpr int kRounds = 20000;
+    constexpr int kLargestShift = 200;
+    constexpr int kPadsInPlay = 6; ///< pads 0..5, whose defaults 36..41 are the notes learned
+
+    MidiMapping mapping;
+
+    // Built before the threads start; the audio thread only reads them.
+    std::array<juce::MidiBuffer, kPadsInPlay> noteOns;
+    for (int i = 0; i < kPadsInPlay; ++i)
+        noteOns[(size_t) i] = bufferOf ({ noteOn (MidiMapping::kFirstPadNote + i) });
+
+    const auto resetPadOf = [] (int round) { return round % kPadsInPlay; };
+    const auto shiftOf = [] (int round) { return (round / kPadsInPlay) % (2 * kLargestShift) - kLargestShift; };
+
+    std::atomic<int> roundToRun { 0 };
+    std::atomic<int> roundsDone { 0 };
+
+    std::thread audio (
+        [&]
+        {
+            for (int round = 1; round <= kRounds; ++round)
+            {
+                spinUntil (roundToRun, round);
+                spinFor (juce::jmax (0, shiftOf (round)));
+
+                const auto pad = resetPadOf (round);
+                mapping.learnTarget.store (learnPad ((pad + 1) % kPadsInPlay));
+                mapping.processBlockMidi (noteOns[(size_t) pad]);
+
+                roundsDone.store (round);
+            }
+        });
+
+    int roundsWithSharedNotes = 0;
+    int resetsLeftToTheAudioThread = 0;
+    std::string firstShared;
+
+    for (int round = 1; round <= kRounds; ++round)
+    {
+        // The pad to reset is on no note and its default is free; every other pad on its own.
+        auto start = MidiMappingValues::defaults();
+        start.padNotes[(size_t) resetPadOf (round)] = kNone;
+        mapping.apply (start);
+
+        roundToRun.store (round);
+        spinFor (juce::jmax (0, -shiftOf (round)));
+
+        if (! mapping.resetPadNote (resetPadOf (round)))
+            ++resetsLeftToTheAudioThread;
+
+        spinUntil (roundsDone, round);
+
+        // The audio thread has gone quiet; a reset it was busy for is carried out by the message
+        // thread's next try.
+        EXPECT_TRUE (mapping.carryOutPadResets());
+
+        if (const auto shared = notesOnTwoPads (mapping); ! shared.empty() && roundsWithSharedNotes++ == 0)
+            firstShared = "round " + std::to_string (round) + ":" + shared;
+    }
+
+    audio.join();
+
+    EXPECT_EQ (roundsWithSharedNotes, 0) << firstShared;
+    EXPECT_FALSE (mapping.isPadResetWaiting());
+    RecordProperty ("resetsLeftToTheAudioThread", resetsLeftToTheAudioThread);
 }
 
 //==================================================================================================

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -182,6 +183,85 @@ juce::MemoryBlock bankThreeGestureSix()
         });
 }
 constexpr int kSourceSlot = 3 * kNumPads + 6;
+
+/** Whole states told apart by a mark: the preset name, "global.dryWet" and the gate depth of
+    every gesture carry the same number, so a state mixed from two shows at once. */
+struct StateMark
+{
+    const char* name;
+    double mark;
+};
+
+constexpr StateMark stateMarks[] = { { "A", 11.0 }, { "B", 22.0 }, { "P", 33.0 }, { "Q", 44.0 } };
+
+/** The mark of a state named `name`, or -1 for a name no marked state has. */
+double markOf (const juce::String& name)
+{
+    for (const auto& entry : stateMarks)
+        if (name == entry.name)
+            return entry.mark;
+
+    return -1.0;
+}
+
+/** A saved state named `name` (one of stateMarks) with `bank` active and `pad` selected, carrying
+    its mark everywhere, and the editor option "uiSkin" "Glass". */
+juce::MemoryBlock markedState (const char* name, int bank, int pad)
+{
+    const auto block = savedStateAfter (
+        [bank, pad] (QuillmoorProcessor& source)
+        {
+            source.setActiveBank (bank);
+            source.gestureBank.selectGesture (pad);
+        });
+
+    const auto mark = static_cast<float> (markOf (name));
+
+    return edited (block,
+                   [name, mark] (juce::XmlElement& xml)
+                   {
+                       xml.setAttribute ("currentPresetName", name);
+                       xml.setAttribute ("uiSkin", "Glass");
+                       paramOf (xml, "global.dryWet")->setAttribute ("value", mark);
+                       paramOf (xml, "gate.depth")->setAttribute ("value", mark);
+                       for (auto* gesture : gesturesOf (xml).getChildIterator())
+                           gesture->setAttribute ("gate_depth", mark);
+                   });
+}
+
+/** The number of ways a state mixes two marked states (0 for a whole one). */
+int mixesIn (const juce::XmlElement& xml)
+{
+    const auto mark = markOf (xml.getStringAttribute ("currentPresetName"));
+    int mixed = mark < 0.0 ? 1 : 0;
+
+    for (const auto* param : xml.getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == "global.dryWet" && param->getDoubleAttribute ("value") != mark)
+            ++mixed;
+
+    const auto* gestures = xml.getChildByName ("GESTURES");
+    if (gestures == nullptr || gestures->getNumChildElements() != kNumSlots)
+        return mixed + 1;
+
+    for (const auto* gesture : gestures->getChildIterator())
+        if (gesture->getDoubleAttribute ("gate_depth") != mark)
+            ++mixed;
+
+    return mixed;
+}
+/** A host thread restoring the two states in turn, `count` times, then clearing `restoring`. */
+std::thread restoreInTurns (QuillmoorProcessor& processor, const std::array<juce::MemoryBlock, 2>& states, int count,
+                            std::atomic<bool>& restoring)
+{
+    return std::thread (
+        [&processor, &states, count, &restoring]
+        {
+            for (int i = 0; i < count; ++i)
+                load (processor, states[static_cast<size_t> (i % 2)]);
+
+            restoring = false;
+        });
+}
 } // namespace
 
 //==================================================================================================
@@ -533,49 +613,7 @@ TEST_F (PluginStateThreads, SavesRestoresAndTheMessageThreadNeverMixTwoStates)
     constexpr int kRestores = 150;
     constexpr int kMostMessageThreadRounds = 1000000;
 
-    const auto marked = [] (const char* name, float mark, int bank, int pad)
-    {
-        const auto block = savedStateAfter (
-            [bank, pad] (QuillmoorProcessor& source)
-            {
-                source.setActiveBank (bank);
-                source.gestureBank.selectGesture (pad);
-            });
-
-        return edited (block,
-                       [name, mark] (juce::XmlElement& xml)
-                       {
-                           xml.setAttribute ("currentPresetName", name);
-                           paramOf (xml, "global.dryWet")->setAttribute ("value", mark);
-                           paramOf (xml, "gate.depth")->setAttribute ("value", mark);
-                           for (auto* gesture : gesturesOf (xml).getChildIterator())
-                               gesture->setAttribute ("gate_depth", mark);
-                       });
-    };
-
-    const std::array<juce::MemoryBlock, 2> states { marked ("A", 11.0f, 1, 3), marked ("B", 22.0f, 2, 9) };
-    const auto markOf = [] (const juce::String& name) { return name == "A" ? 11.0 : (name == "B" ? 22.0 : -1.0); };
-
-    /** The number of ways a saved state mixes two states (0 for a whole one). */
-    const auto mixesIn = [&markOf] (const juce::XmlElement& xml)
-    {
-        const auto mark = markOf (xml.getStringAttribute ("currentPresetName"));
-        int mixed = mark < 0.0 ? 1 : 0;
-
-        for (const auto* param : xml.getChildWithTagNameIterator ("PARAM"))
-            if (param->getStringAttribute ("id") == "global.dryWet" && param->getDoubleAttribute ("value") != mark)
-                ++mixed;
-
-        const auto* gestures = xml.getChildByName ("GESTURES");
-        if (gestures == nullptr || gestures->getNumChildElements() != kNumSlots)
-            return mixed + 1;
-
-        for (const auto* gesture : gestures->getChildIterator())
-            if (gesture->getDoubleAttribute ("gate_depth") != mark)
-                ++mixed;
-
-        return mixed;
-    };
+    const std::array<juce::MemoryBlock, 2> states { markedState ("A", 1, 3), markedState ("B", 2, 9) };
 
     QuillmoorProcessor processor;
     load (processor, states[0]);
@@ -601,14 +639,7 @@ TEST_F (PluginStateThreads, SavesRestoresAndTheMessageThreadNeverMixTwoStates)
             }
         });
 
-    std::thread restorer (
-        [&]
-        {
-            for (int i = 0; i < kRestores; ++i)
-                load (processor, states[static_cast<size_t> (i % 2)]);
-
-            restoring = false;
-        });
+    auto restorer = restoreInTurns (processor, states, kRestores, restoring);
 
     int rounds = 0;
 
@@ -648,4 +679,77 @@ TEST_F (PluginStateThreads, SavesRestoresAndTheMessageThreadNeverMixTwoStates)
 
     EXPECT_FLOAT_EQ (rawValue (processor, "gate.depth"), mark);
     EXPECT_FLOAT_EQ (rawValue (processor, "global.dryWet"), mark);
+}
+
+/** A host restores states on its own thread, over and over, while the message thread loads and
+    saves presets. A load reads the live root (its type, the editor's options it keeps) while the
+    host may be swapping it; every state the loads leave, and every preset saved meanwhile, must be
+    one whole state, and the editor's option must survive every load. Most rounds try a preset of
+    another type, which is refused quickly and so checks the type as often as the host swaps. Run
+    under the thread sanitizer as well: an unguarded read of the root is reported there even when
+    nothing visibly breaks. */
+TEST_F (PluginStateThreads, PresetLoadsAndSavesBesideHostRestoresTouchOnlyWholeStates)
+{
+    constexpr int kRestores = 150;
+    constexpr int kMostMessageThreadRounds = 10000000;
+    constexpr int kRoundsPerLoad = 10;
+    constexpr int kRoundsPerSave = 30;
+
+    QuillmoorProcessor processor;
+    auto& presets = processor.presetManager;
+
+    // The two presets: the marked states P and Q, saved as user presets; and one of another type.
+    for (const auto* name : { "P", "Q" })
+    {
+        load (processor, markedState (name, 0, 0));
+        ASSERT_TRUE (presets.savePreset (name, {})) << name;
+    }
+
+    ASSERT_TRUE (PresetManager::getPresetFile ("Foreign").replaceWithText ("<OtherState/>"));
+
+    const std::array<juce::MemoryBlock, 2> states { markedState ("A", 1, 3), markedState ("B", 2, 9) };
+    load (processor, states[0]);
+
+    std::atomic<bool> restoring { true };
+
+    auto restorer = restoreInTurns (processor, states, kRestores, restoring);
+
+    int rounds = 0;
+    int wrongLoads = 0;
+    int mixedSaves = 0;
+
+    for (; rounds < kMostMessageThreadRounds && (restoring.load() || rounds < kRoundsPerSave); ++rounds)
+    {
+        if (presets.loadPreset ("Foreign"))
+            ++wrongLoads;
+
+        if (rounds % kRoundsPerLoad == 0 && ! presets.loadPreset ((rounds / kRoundsPerLoad) % 2 == 0 ? "P" : "Q"))
+            ++wrongLoads;
+
+        if (rounds % kRoundsPerSave == 0)
+        {
+            const auto saved = presets.savePreset ("Saved", {}) ? presets.openPresetXml ("Saved") : nullptr;
+
+            if (saved == nullptr || mixesIn (*saved) != 0)
+                ++mixedSaves;
+        }
+
+        if (rounds % kRoundsPerLoad == 0)
+            runPendingMessages();
+    }
+
+    restorer.join();
+    runPendingMessages();
+
+    EXPECT_EQ (wrongLoads, 0) << "in " << rounds << " rounds";
+    EXPECT_EQ (mixedSaves, 0);
+    EXPECT_FALSE (processor.gestureBank.isReplacingState());
+
+    const auto finalState = xmlOf (save (processor));
+    ASSERT_NE (finalState, nullptr);
+    EXPECT_EQ (mixesIn (*finalState), 0);
+    EXPECT_EQ (processor.getStateProperty ("uiSkin").toString(), "Glass");
+
+    for (const auto* name : { "P", "Q", "Saved", "Foreign" })
+        PresetManager::getPresetFile (name).deleteFile();
 }

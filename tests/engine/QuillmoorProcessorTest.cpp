@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -176,7 +177,7 @@ TEST (QuillmoorProcessorBypass, MonoInputFeedsBothOutputsWhetherOnOrOff)
 }
 
 //==================================================================================================
-TEST (QuillmoorProcessorPassThrough, UnpreparedOversizedAndEmptyBlocksPassUnchanged)
+TEST (QuillmoorProcessorPassThrough, UnpreparedAndEmptyBlocksPassUnchanged)
 {
     struct Case
     {
@@ -187,7 +188,6 @@ TEST (QuillmoorProcessorPassThrough, UnpreparedOversizedAndEmptyBlocksPassUnchan
     };
 
     const Case cases[] = {
-        {"1024 samples after preparing for 512", 512, 1024, kSamplesPerBeatAt120},
         {"before prepareToPlay", 0, 512, 22050.0}, // the transport still runs at its 44.1 kHz default
         {"zero-length block", 512, 0, kSamplesPerBeatAt120},
     };
@@ -219,6 +219,169 @@ TEST (QuillmoorProcessorPassThrough, UnpreparedOversizedAndEmptyBlocksPassUnchan
         }
 
         EXPECT_NEAR (processor.transport.ppqPosition, 2 * c.blockSize / c.samplesPerBeat, 1.0e-12) << c.name;
+    }
+}
+
+//==================================================================================================
+namespace
+{
+/** A MIDI event of a run, at an absolute sample. */
+struct RunEvent
+{
+    juce::int64 at;
+    juce::MidiMessage message;
+};
+
+/** The events of `events` within [start, start + numSamples), at their offsets in that block. */
+juce::MidiBuffer midiOfBlock (const std::vector<RunEvent>& events, juce::int64 start, int numSamples)
+{
+    juce::MidiBuffer midi;
+
+    for (const auto& event : events)
+        if (event.at >= start && event.at < start + numSamples)
+            midi.addEvent (event.message, (int) (event.at - start));
+
+    return midi;
+}
+
+/** A processor on a hot input that runs in blocks of a given size; the output of the whole run is
+    kept, and the input history can be compared afterwards. */
+struct BlockRun
+{
+    BlockRun (int preparedBlock, bool monoIn, bool hostPlaying)
+    {
+        if (monoIn)
+        {
+            const auto layout = layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo());
+            EXPECT_TRUE (processor.setBusesLayout (layout));
+        }
+
+        processor.prepareToPlay (kRate, preparedBlock);
+        setParameter (processor, "global.outputGain", 6.0f);
+        setParameter (processor, "global.limiter", 1.0f);
+
+        if (hostPlaying)
+            processor.setPlayHead (&head);
+
+        playing = hostPlaying;
+    }
+
+    ~BlockRun() { processor.setPlayHead (nullptr); }
+
+    /** Runs the block [start, start + numSamples) of the input and the events. */
+    void run (const juce::AudioBuffer<float>& input, const std::vector<RunEvent>& events, juce::int64 start,
+              int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, input, c, (int) start, numSamples);
+
+        auto midi = midiOfBlock (events, start, numSamples);
+        head.set (120.0, (double) start / kSamplesPerBeatAt120, playing);
+        processor.processBlock (buffer, midi);
+
+        if (output.getNumSamples() < input.getNumSamples())
+            output.setSize (2, input.getNumSamples(), true, true);
+
+        for (int c = 0; c < 2; ++c)
+            output.copyFrom (c, (int) start, buffer, c, 0, numSamples);
+    }
+
+    QuillmoorProcessor processor;
+    TestPlayHead head;
+    bool playing = false;
+    juce::AudioBuffer<float> output;
+};
+
+/** The number of samples at which the two histories differ (their whole held length compared). */
+int historyDifferences (const InputHistory& a, const InputHistory& b)
+{
+    if (a.getTotalWritten() != b.getTotalWritten() || a.getNumChannels() != b.getNumChannels())
+        return -1;
+
+    const auto held = (int) std::min<juce::uint64> (a.getTotalWritten(), (juce::uint64) a.getLength());
+    const auto first = a.getTotalWritten() - (juce::uint64) held;
+    std::vector<float> fromA ((size_t) held), fromB ((size_t) held);
+    int differences = 0;
+
+    for (int c = 0; c < a.getNumChannels(); ++c)
+    {
+        a.read (c, first, held, fromA.data());
+        b.read (c, first, held, fromB.data());
+
+        for (size_t i = 0; i < fromA.size(); ++i)
+            differences += fromA[i] != fromB[i] ? 1 : 0;
+    }
+
+    return differences;
+}
+} // namespace
+
+/** A block longer than prepared sounds exactly as the same audio and MIDI in blocks of the
+    prepared size: the engine runs (a gesture starts inside the block and another takes over), the
+    input history holds all of it, and the limiter holds a hot input under its ceiling. */
+TEST (QuillmoorProcessorLongBlocks, SoundAsTheSameAudioAndMidiInPreparedSizeBlocks)
+{
+    struct Case
+    {
+        const char* name;
+        int prepared;
+        int block;
+        bool monoIn;
+        bool hostPlaying;
+    };
+
+    const Case cases[] = {
+        { "4096 after preparing for 512", 512, 4096, false, false },
+        { "1000 after preparing for 512: a shorter last piece", 512, 1000, false, false },
+        { "4096 after 512 with the host's transport playing", 512, 4096, false, true },
+        { "4096 after 300, mono in", 300, 4096, true, false },
+    };
+
+    // Long enough for the second press to start on the 1/16 grid (6000 samples at 120 BPM).
+    constexpr int kRunSamples = 16384;
+    constexpr float kHotAmplitude = 1.9f; // about +5.6 dBFS
+    // The limiter's own bound: its ceiling plus what its knee lets through.
+    constexpr float kLimiterBound = SafetyLimiter::kCeiling + SafetyLimiter::kKneeWidth;
+
+    for (const auto& c : cases)
+    {
+        const auto numBlocks = kRunSamples / c.block;
+        const auto total = numBlocks * c.block;
+        juce::AudioBuffer<float> input (2, total);
+        testsignals::fillNoise (input, kHotAmplitude, 77);
+
+        // Pad 0 pressed inside the first block, released and pad 1 pressed inside the second,
+        // events before and after the run's blocks as hosts sometimes send them.
+        const std::vector<RunEvent> events {
+            { c.block / 3, juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100) },
+            { c.block + c.block / 2, juce::MidiMessage::noteOff (1, 36) },
+            { c.block + c.block / 2 + 7, juce::MidiMessage::noteOn (1, 37, (juce::uint8) 90) },
+            { 2 * c.block + c.block - 1, juce::MidiMessage::controllerEvent (1, 7, 30) },
+        };
+
+        BlockRun whole (c.prepared, c.monoIn, c.hostPlaying);
+        BlockRun pieces (c.prepared, c.monoIn, c.hostPlaying);
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            const auto start = (juce::int64) block * c.block;
+            whole.run (input, events, start, c.block);
+
+            for (int offset = 0; offset < c.block; offset += c.prepared)
+                pieces.run (input, events, start + offset, std::min (c.prepared, c.block - offset));
+        }
+
+        EXPECT_EQ (testsignals::maxDifference (whole.output, pieces.output), 0.0f) << c.name;
+        EXPECT_EQ (historyDifferences (whole.processor.inputHistory, pieces.processor.inputHistory), 0) << c.name;
+        EXPECT_EQ (whole.processor.inputHistory.getTotalWritten(), (juce::uint64) total) << c.name;
+        EXPECT_EQ (whole.processor.transport.ppqPosition, pieces.processor.transport.ppqPosition) << c.name;
+
+        // The block was processed, not passed through: the gesture sounded and the limiter held.
+        EXPECT_EQ (whole.processor.gestureEngine.publishedActiveGesture.load(), 1) << c.name;
+        EXPECT_LE (testsignals::peak (whole.output), kLimiterBound) << c.name;
+        EXPECT_GT (testsignals::maxDifference (whole.output, input), 0.5f) << c.name;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "Vst3ProgramList.h"
 
 #include "support/SignalHelpers.h"
 
@@ -105,6 +106,28 @@ TEST (Vst3Bundle, InstanceTakesMidiAndReportsItsTail)
     EXPECT_TRUE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
     EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 4.0);
+}
+
+/** Hosts list the programs of the controller's program lists and store the chosen one by name,
+    and a VST3 validator fails a program without a name. The one program is "Default", on every
+    load. */
+TEST (Vst3Bundle, EveryListedProgramHasItsStableName)
+{
+    // A hosted instance keeps the module entered while the lists are read from its factory.
+    auto instance = hostedplugin::createInstance (kSampleRate, kBlockSize);
+    ASSERT_NE (instance, nullptr);
+
+    for (int load = 0; load < 2; ++load)
+    {
+        const auto names = vst3programs::listedProgramNames();
+        ASSERT_TRUE (names.has_value());
+        ASSERT_EQ (names->size(), 1) << names->joinIntoString (", ");
+
+        for (const auto& name : *names)
+            EXPECT_TRUE (name.isNotEmpty()) << "load " << load;
+
+        EXPECT_EQ ((*names)[0], "Default") << "load " << load;
+    }
 }
 
 //==================================================================================================

@@ -221,7 +221,7 @@ TEST (ProcessorRealtime, ProcessBlockAllocatesLocksAndCallsNothingInSteadyState)
 
     const Size sizes[] = {
         {32, 32, false},   {128, 128, false},
-        {512, 512, false}, {512, 1024, false}, // longer than prepared: the pass-through path
+        {512, 512, false}, {512, 1024, false}, {512, 4096, false}, // longer than prepared: in pieces
         {512, 512, true},
     };
 
