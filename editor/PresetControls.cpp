@@ -298,6 +298,10 @@ void QuillmoorEditor::browseClicked()
     presetBrowser.refreshList();
     presetBrowser.setVisible (true);
     presetBrowser.toFront (true);
+
+    // A message still showing stays readable above the browser.
+    if (presetMessageTicks > 0)
+        presetMessageLabel.toFront (false);
 }
 
 void QuillmoorEditor::buildPresetBrowser()
@@ -319,6 +323,10 @@ void QuillmoorEditor::showPresetMessage (const juce::String& text)
     presetMessageLabel.setText (text, juce::dontSendNotification);
     presetMessageLabel.setColour (juce::Label::textColourId, themeColours().accent);
     presetMessageTicks = PresetRow::messageTicks;
+
+    // The line lies partly where the open browser lies, and a load from the browser that fails
+    // says so here: it goes in front of the browser.
+    presetMessageLabel.toFront (false);
 }
 
 void QuillmoorEditor::tickPresetMessage()

@@ -557,3 +557,67 @@ TEST_F (PresetControlsTest, BrowseShowsTheBrowserWhichReportsTheLoadedPresetToTh
     press (e.liteToggle);
     EXPECT_FALSE (browser.isVisible());
 }
+
+TEST_F (PresetControlsTest, TheMessageLineShowsInFrontOfTheOpenBrowser)
+{
+    enum class Failure
+    {
+        inTheBrowser,
+        beforeBrowse
+    };
+
+    const Failure cases[] = { Failure::inTheBrowser, Failure::beforeBrowse };
+    ASSERT_TRUE (PresetManager::getPresetFile ("Broken").replaceWithText ("not a preset"));
+
+    for (const auto failure : cases)
+    {
+        SCOPED_TRACE (failure == Failure::inTheBrowser ? "a load from the browser fails" : "a load fails, then BROWSE");
+        auto& e = open();
+        e.setSize (1396, 756);
+        auto& browser = e.presetBrowser;
+        auto* line = findAs<juce::Label> (e, "presetMessageLabel");
+        ASSERT_NE (line, nullptr);
+
+        const auto underBrowser = line->getBounds().getIntersection (browser.getBounds());
+        ASSERT_FALSE (underBrowser.isEmpty()) << "the line and the browser overlap in the layout";
+
+        if (failure == Failure::beforeBrowse)
+            e.presetBox.setText ("Broken", juce::sendNotificationSync);
+
+        press (e.browseButton);
+        ASSERT_TRUE (browser.isVisible());
+
+        if (failure == Failure::inTheBrowser)
+        {
+            const int row = browser.getFilteredNames().indexOf ("Broken");
+            ASSERT_GE (row, 0);
+            const juce::Point<float> onName ((float) PresetBrowserView::kStarColumnWidth + 40.0f,
+                                             (float) PresetBrowserView::kRowHeight / 2);
+            browser.listBoxItemClicked (
+                row, mouseEventAt (browser, onName, buttonDown (juce::ModifierKeys::leftButtonModifier)));
+        }
+
+        ASSERT_EQ (message(), PresetRow::loadFailedMessage ("Broken"));
+        const auto& children = e.canvas.getChildren();
+        EXPECT_GT (children.indexOf (line), children.indexOf (&browser));
+
+        // The text shows over the browser: that part of the window changes when the line clears.
+        const auto withMessage = e.createComponentSnapshot (underBrowser, true, 1.0f);
+
+        for (int tick = 0; tick < PresetRow::messageTicks; ++tick)
+            e.timerCallback();
+
+        ASSERT_EQ (message(), "");
+        ASSERT_TRUE (browser.isVisible());
+        const auto cleared = e.createComponentSnapshot (underBrowser, true, 1.0f);
+
+        int differing = 0;
+        for (int y = 0; y < underBrowser.getHeight(); ++y)
+            for (int x = 0; x < underBrowser.getWidth(); ++x)
+                if (withMessage.getPixelAt (x, y) != cleared.getPixelAt (x, y))
+                    ++differing;
+
+        EXPECT_GT (differing, 20) << "no text over the browser";
+        editor.reset();
+    }
+}
