@@ -492,6 +492,60 @@ TEST_F (PresetControlsTest, ADialogAnsweredAfterTheEditorClosedDoesNothing)
     EXPECT_TRUE (processor->getStateProperty (currentPresetNameId).isVoid());
 }
 
+TEST_F (PresetControlsTest, TheFrameworksDialogGoesOnTheDesktopAsItsAlertWindowsDo)
+{
+    // The editor installs the product look as the default one, which the dialog, a window of its
+    // own, draws with.
+    auto& e = open();
+    PresetSaveDialog dialog ("A");
+    ASSERT_EQ (&dialog.getLookAndFeel(), &e.mainLook);
+
+    const int style = SaveDialogPresenter::prepareForDesktop (dialog);
+
+    EXPECT_EQ (style, e.mainLook.getAlertBoxWindowFlags());
+    EXPECT_EQ (style & juce::ComponentPeer::windowHasTitleBar, 0) << "its title is its own";
+    EXPECT_EQ (style & juce::ComponentPeer::windowHasCloseButton, 0);
+    EXPECT_TRUE (dialog.isOpaque());
+    // No window of this process is kept on top, so neither is the dialog.
+    EXPECT_FALSE (dialog.isAlwaysOnTop());
+}
+
+TEST_F (PresetControlsTest, ADragOnTheDialogMovesItAndKeepsItWhole)
+{
+    struct Case
+    {
+        juce::Point<int> drag, expectedTopLeft;
+    };
+
+    // The dialog starts at (100, 100) in a parent of 800 x 600.
+    const Case cases[] = {
+        { { 30, 20 }, { 130, 120 } },
+        { { -500, -500 }, { 0, 0 } },
+        { { 1000, 1000 }, { 800 - 360, 600 - 190 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.drag.toString());
+        juce::Component parent;
+        parent.setSize (800, 600);
+        PresetSaveDialog dialog ("A");
+        parent.addAndMakeVisible (dialog);
+        dialog.setTopLeftPosition (100, 100);
+        ASSERT_EQ (dialog.getWidth(), 360);
+        ASSERT_EQ (dialog.getHeight(), 190);
+
+        // On the title, clear of the controls.
+        const juce::Point<float> start (20.0f, 10.0f);
+        const auto modifiers = buttonDown (juce::ModifierKeys::leftButtonModifier);
+        dialog.mouseDown (mouseEventAt (dialog, start, modifiers));
+        dialog.mouseDrag (mouseEventAt (dialog, start + c.drag.toFloat(), modifiers, start, 1, true));
+
+        EXPECT_EQ (dialog.getPosition(), c.expectedTopLeft);
+        parent.removeChildComponent (&dialog);
+    }
+}
+
 TEST_F (PresetControlsTest, TheDialogEndsOnce)
 {
     PresetSaveDialog dialog ("A");
