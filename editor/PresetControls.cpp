@@ -257,7 +257,15 @@ void QuillmoorEditor::promptSavePreset()
             safeThis->finishSavePreset (result, name, category);
     };
 
+    saveDialog = dialog.get();
     saveDialogPresenter->show (std::move (dialog));
+}
+
+void QuillmoorEditor::closeSaveDialog()
+{
+    // The dialog is a window of its own, made by this editor's code: it must not outlive the
+    // editor, nor the plug-in once the host unloads it. Deleting it ends it without a result.
+    saveDialog.deleteAndZero();
 }
 
 void QuillmoorEditor::finishSavePreset (int result, const juce::String& name, const juce::String& category)

@@ -71,13 +71,15 @@ private:
 /** Shows the save dialog. The framework's presenter puts it on the desktop as a window of its
     own, the way the framework shows its alert windows, modal, and hands it to the modal manager,
     which deletes it once it has finished; a test puts its own presenter in to keep the dialog and
-    answer it later, even after the editor that opened it is gone. Message thread. */
+    answer it later. Whoever keeps it, the dialog is not the editor's: the editor that opened it
+    only deletes it when the editor goes while the dialog is still there. Message thread. */
 class SaveDialogPresenter
 {
 public:
     virtual ~SaveDialogPresenter() = default;
 
-    /** Takes the dialog and shows it; the dialog lives at least until it has finished. */
+    /** Takes the dialog and shows it; the dialog lives until it has finished, or until the editor
+        that opened it is deleted. */
     virtual void show (std::unique_ptr<PresetSaveDialog> dialog);
 
     /** Prepares the dialog for the desktop as the framework prepares its alert windows, and gives

@@ -17,12 +17,38 @@ namespace
 {
 const juce::Identifier currentPresetNameId { "currentPresetName" };
 
-/** Keeps the save dialog the editor opens, so that the test answers it, or not, later. */
+/** Keeps the save dialog the editor opens, so that the test answers it, or not, later. The dialog
+    is not the editor's, yet the editor deletes it when the editor goes first: the presenter
+    watches it and deletes it itself only when it is still there. */
 struct HeldDialog : SaveDialogPresenter
 {
-    void show (std::unique_ptr<PresetSaveDialog> dialog) override { held = std::move (dialog); }
+    ~HeldDialog() override { discard(); }
 
-    std::unique_ptr<PresetSaveDialog> held;
+    void show (std::unique_ptr<PresetSaveDialog> dialog) override
+    {
+        discard();
+        held = dialog.release();
+    }
+
+    void discard() { held.deleteAndZero(); }
+
+    juce::Component::SafePointer<PresetSaveDialog> held;
+};
+
+/** Hands the dialog to the modal manager, as the framework's presenter does, without putting it
+    on the desktop: the manager deletes it once it has finished. */
+struct ModalDialogs : SaveDialogPresenter
+{
+    void show (std::unique_ptr<PresetSaveDialog> dialog) override
+    {
+        auto* window = dialog.release();
+        // Visible first: the manager drops a modal component that becomes hidden.
+        window->setVisible (true);
+        window->enterModalState (false, nullptr, true);
+        shown = window;
+    }
+
+    juce::Component::SafePointer<PresetSaveDialog> shown;
 };
 
 juce::File presetsFolder()
@@ -99,7 +125,7 @@ protected:
     PresetSaveDialog* openSaveDialog()
     {
         press (editor->saveButton);
-        return dialogs.held.get();
+        return dialogs.held.getComponent();
     }
 
     HeldDialog dialogs;
@@ -356,7 +382,7 @@ TEST_F (PresetControlsTest, TheDialogOpensWithTheShownNameAndNoCategory)
         EXPECT_EQ (category->getNumItems(), 10);
         EXPECT_EQ (category->getItemText (2), "Drum Fills");
         EXPECT_EQ (dialog->categoryLabel.getText(), "Category");
-        dialogs.held.reset();
+        dialogs.discard();
     }
 }
 
@@ -450,7 +476,7 @@ TEST_F (PresetControlsTest, TheDialogSavesUnderTheStoredNameOrNothing)
         }
 
         EXPECT_EQ (message(), "");
-        dialogs.held.reset();
+        dialogs.discard();
     }
 
     EXPECT_TRUE (e.favouriteButton.isEnabled());
@@ -478,18 +504,51 @@ TEST_F (PresetControlsTest, AFailedSaveKeepsTheShownPresetAndSaysSo)
     EXPECT_EQ (message(), PresetRow::saveFailedMessage ("Blocked"));
 }
 
-TEST_F (PresetControlsTest, ADialogAnsweredAfterTheEditorClosedDoesNothing)
+TEST_F (PresetControlsTest, ClosingTheEditorClosesItsSaveDialog)
 {
-    open();
-    auto* dialog = openSaveDialog();
-    ASSERT_NE (dialog, nullptr);
-    dialog->nameEditor.setText ("Orphan");
+    struct Case
+    {
+        const char* name;
+        bool answeredBeforeClosing; // Save pressed, the modal manager not yet run
+        bool saved;
+    };
 
-    editor.reset();
-    dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    const Case cases[] = {
+        { "open", false, false },
+        { "answered", true, true },
+    };
 
-    EXPECT_FALSE (userFile ("Orphan").exists());
-    EXPECT_TRUE (processor->getStateProperty (currentPresetNameId).isVoid());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ModalDialogs modal;
+        processor = std::make_unique<QuillmoorProcessor>();
+        editor = std::make_unique<QuillmoorEditor> (*processor);
+        editor->setSaveDialogPresenter (modal);
+        userFile ("Orphan").deleteFile();
+
+        press (editor->saveButton);
+        ASSERT_NE (modal.shown.getComponent(), nullptr);
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+        modal.shown->nameEditor.setText ("Orphan");
+        const auto deliver = modal.shown->onFinished;
+
+        if (c.answeredBeforeClosing)
+            modal.shown->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+        editor.reset();
+        EXPECT_EQ (modal.shown.getComponent(), nullptr) << "the dialog is gone with the editor";
+        runPendingMessages();
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_EQ (userFile ("Orphan").existsAsFile(), c.saved);
+
+        // A result that still arrives from a dialog of the closed editor does nothing.
+        userFile ("Orphan").deleteFile();
+        const auto stateName = processor->getStateProperty (currentPresetNameId);
+        deliver (PresetSaveDialog::saveResult, "Orphan", {});
+        EXPECT_FALSE (userFile ("Orphan").exists());
+        EXPECT_EQ (processor->getStateProperty (currentPresetNameId), stateName);
+    }
 }
 
 TEST_F (PresetControlsTest, TheFrameworksDialogGoesOnTheDesktopAsItsAlertWindowsDo)
