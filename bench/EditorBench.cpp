@@ -221,22 +221,27 @@ struct EditorRig
     std::unique_ptr<QuillmoorEditor> editor;
 };
 
-void repaintWholeEditor (benchmark::State& state, EditorRig& rig)
+/** Times whole paints of a component, each into a new image as a window's repaint would. */
+void timeWholePaints (benchmark::State& state, juce::Component& component, double targetMs)
 {
-    TargetTimer timer (kRepaintTargetMs);
-    auto& editor = *rig.editor;
+    TargetTimer timer (targetMs);
 
     for (auto _ : state)
     {
         timer.time (
-            [&editor]
+            [&component]
             {
-                auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+                auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
                 benchmark::DoNotOptimize (image);
             });
     }
 
     timer.report (state);
+}
+
+void repaintWholeEditor (benchmark::State& state, EditorRig& rig)
+{
+    timeWholePaints (state, *rig.editor, kRepaintTargetMs);
     state.SetLabel ("1396 x 756, software renderer");
 }
 
@@ -365,23 +370,6 @@ struct ViewRig
     QuillmoorProcessor processor;
     View view { processor };
 };
-
-void timeWholePaints (benchmark::State& state, juce::Component& view, double targetMs)
-{
-    TargetTimer timer (targetMs);
-
-    for (auto _ : state)
-    {
-        timer.time (
-            [&view]
-            {
-                auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
-                benchmark::DoNotOptimize (image);
-            });
-    }
-
-    timer.report (state);
-}
 
 constexpr double kViewPaintTargetMs = 1.0;
 

@@ -724,13 +724,7 @@ TEST_F (PresetControlsTest, TheMessageLineShowsInFrontOfTheOpenBrowser)
         ASSERT_TRUE (browser.isVisible());
         const auto cleared = e.createComponentSnapshot (underBrowser, true, 1.0f);
 
-        int differing = 0;
-        for (int y = 0; y < underBrowser.getHeight(); ++y)
-            for (int x = 0; x < underBrowser.getWidth(); ++x)
-                if (withMessage.getPixelAt (x, y) != cleared.getPixelAt (x, y))
-                    ++differing;
-
-        EXPECT_GT (differing, 20) << "no text over the browser";
+        EXPECT_GT (differingPixels (withMessage, cleared), 20) << "no text over the browser";
         editor.reset();
     }
 }

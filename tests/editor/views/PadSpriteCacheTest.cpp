@@ -12,26 +12,11 @@
 
 #include <gtest/gtest.h>
 
+using EditorTestSupport::differingPixels;
 using EditorTestSupport::snapshot;
 
 namespace
 {
-/** Pixels that differ between two images of the same size; every pixel when the sizes differ. */
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return a.getWidth() * a.getHeight();
-
-    int differing = 0;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                ++differing;
-
-    return differing;
-}
-
 /** A grid with the sprite look, and the same look for a pad drawn on its own. */
 struct SpriteGrid
 {
