@@ -6,6 +6,13 @@
 #include "editor/QuillmoorEditor.h"
 #include "look/ThemeColours.h"
 
+namespace juce
+{
+// The framework's own test, which its alert windows use, of whether this process keeps a window
+// always on top.
+bool juce_areThereAnyAlwaysOnTopWindows();
+} // namespace juce
+
 namespace
 {
 const juce::Identifier currentPresetNameId { "currentPresetName" };
@@ -14,6 +21,8 @@ constexpr int kDialogWidth = 360, kDialogHeight = 190;
 constexpr int kDialogMargin = 16, kDialogTitleHeight = 28, kDialogRowHeight = 24, kDialogRowGap = 8;
 constexpr int kDialogButtonWidth = 90, kDialogCategoryLabelWidth = 70;
 constexpr float kDialogTitleFontHeight = 16.0f, kDialogTextFontHeight = 13.0f;
+/** A drag keeps at least this much of the dialog on screen on every side: all of it. */
+constexpr int kWholeOnScreen = 0x10000;
 
 } // namespace
 
@@ -36,6 +45,8 @@ PresetSaveDialog::PresetSaveDialog (const juce::String& shownName)
 
     messageLabel.setText ("Name and category:", juce::dontSendNotification);
     messageLabel.setFont (juce::Font (kDialogTextFontHeight));
+    // The texts drag the dialog like its background.
+    messageLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (messageLabel);
 
     nameEditor.setComponentID ("name");
@@ -52,6 +63,7 @@ PresetSaveDialog::PresetSaveDialog (const juce::String& shownName)
 
     categoryLabel.setText ("Category", juce::dontSendNotification);
     categoryLabel.setFont (juce::Font (kDialogTextFontHeight));
+    categoryLabel.setInterceptsMouseClicks (false, false);
     categoryLabel.attachToComponent (&categoryBox, true);
 
     saveButton.setComponentID ("saveButton");
@@ -62,6 +74,7 @@ PresetSaveDialog::PresetSaveDialog (const juce::String& shownName)
     cancelButton.onClick = [this] { finish (cancelResult); };
     addAndMakeVisible (cancelButton);
 
+    dragLimits.setMinimumOnscreenAmounts (kWholeOnScreen, kWholeOnScreen, kWholeOnScreen, kWholeOnScreen);
     setSize (kDialogWidth, kDialogHeight);
 }
 
@@ -111,6 +124,16 @@ void PresetSaveDialog::userTriedToCloseWindow()
     finish (cancelResult);
 }
 
+void PresetSaveDialog::mouseDown (const juce::MouseEvent& event)
+{
+    dragger.startDraggingComponent (this, event);
+}
+
+void PresetSaveDialog::mouseDrag (const juce::MouseEvent& event)
+{
+    dragger.dragComponent (this, event, &dragLimits);
+}
+
 void PresetSaveDialog::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (juce::AlertWindow::backgroundColourId));
@@ -146,15 +169,20 @@ void SaveDialogPresenter::show (std::unique_ptr<PresetSaveDialog> dialog)
 {
     // The modal manager owns the window from here and deletes it once it has left the modal state.
     auto* window = dialog.release();
-    window->setOpaque (true);
-    // Hosts often keep plug-in windows on top; a modal dialog behind one could not be answered.
-    window->setAlwaysOnTop (true);
-    window->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowHasCloseButton |
-                          juce::ComponentPeer::windowHasDropShadow);
+    window->addToDesktop (prepareForDesktop (*window));
     window->centreWithSize (window->getWidth(), window->getHeight());
     window->setVisible (true);
     window->enterModalState (true, nullptr, true);
     window->nameEditor.grabKeyboardFocus();
+}
+
+int SaveDialogPresenter::prepareForDesktop (PresetSaveDialog& dialog)
+{
+    dialog.setOpaque (true);
+    // A modal dialog behind a window the process keeps on top could not be answered; above every
+    // other application's windows it has no business to be.
+    dialog.setAlwaysOnTop (juce::juce_areThereAnyAlwaysOnTopWindows());
+    return dialog.getLookAndFeel().getAlertBoxWindowFlags();
 }
 
 SaveDialogPresenter& SaveDialogPresenter::framework()
@@ -229,7 +257,15 @@ void QuillmoorEditor::promptSavePreset()
             safeThis->finishSavePreset (result, name, category);
     };
 
+    saveDialog = dialog.get();
     saveDialogPresenter->show (std::move (dialog));
+}
+
+void QuillmoorEditor::closeSaveDialog()
+{
+    // The dialog is a window of its own, made by this editor's code: it must not outlive the
+    // editor, nor the plug-in once the host unloads it. Deleting it ends it without a result.
+    saveDialog.deleteAndZero();
 }
 
 void QuillmoorEditor::finishSavePreset (int result, const juce::String& name, const juce::String& category)
@@ -298,6 +334,10 @@ void QuillmoorEditor::browseClicked()
     presetBrowser.refreshList();
     presetBrowser.setVisible (true);
     presetBrowser.toFront (true);
+
+    // A message still showing stays readable above the browser.
+    if (presetMessageTicks > 0)
+        presetMessageLabel.toFront (false);
 }
 
 void QuillmoorEditor::buildPresetBrowser()
@@ -319,6 +359,10 @@ void QuillmoorEditor::showPresetMessage (const juce::String& text)
     presetMessageLabel.setText (text, juce::dontSendNotification);
     presetMessageLabel.setColour (juce::Label::textColourId, themeColours().accent);
     presetMessageTicks = PresetRow::messageTicks;
+
+    // The line lies partly where the open browser lies, and a load from the browser that fails
+    // says so here: it goes in front of the browser.
+    presetMessageLabel.toFront (false);
 }
 
 void QuillmoorEditor::tickPresetMessage()

@@ -12,8 +12,10 @@
 
     It is a component of its own rather than the framework's alert window, whose constructor puts
     it on the desktop at once: the presenter below decides whether and where it is shown, so the
-    editor's tests type a name and press a key on it without a window. It calls onFinished once,
-    whichever way it ends, and keeps no reference to whoever opened it. Message thread. */
+    editor's tests type a name and press a key on it without a window. Like the framework's alert
+    windows it paints its own title and has no title bar of the system's, so a press anywhere on it
+    outside its controls drags it (kept whole on screen). It calls onFinished once, whichever way
+    it ends, and keeps no reference to whoever opened it. Message thread. */
 class PresetSaveDialog : public juce::Component
 {
 public:
@@ -44,8 +46,11 @@ public:
 
     /** Return saves, Escape cancels. */
     bool keyPressed (const juce::KeyPress& key) override;
-    /** The window's close button cancels. */
+    /** The system asking the window to close (it has no close button of its own) cancels. */
     void userTriedToCloseWindow() override;
+    /** A press and drag on the dialog, outside its controls, moves it. */
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -56,20 +61,33 @@ public:
 
 private:
     bool finished = false;
+    juce::ComponentDragger dragger;
+    /** Keeps the whole dialog on screen (or in its parent) while it is dragged. */
+    juce::ComponentBoundsConstrainer dragLimits;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSaveDialog)
 };
 
 /** Shows the save dialog. The framework's presenter puts it on the desktop as a window of its
-    own, modal, and deletes it once it has finished; a test puts its own presenter in to keep the
-    dialog and answer it later, even after the editor that opened it is gone. Message thread. */
+    own, the way the framework shows its alert windows, modal, and hands it to the modal manager,
+    which deletes it once it has finished; a test puts its own presenter in to keep the dialog and
+    answer it later. Whoever keeps it, the dialog is not the editor's: the editor that opened it
+    only deletes it when the editor goes while the dialog is still there. Message thread. */
 class SaveDialogPresenter
 {
 public:
     virtual ~SaveDialogPresenter() = default;
 
-    /** Takes the dialog and shows it; the dialog lives at least until it has finished. */
+    /** Takes the dialog and shows it; the dialog lives until it has finished, or until the editor
+        that opened it is deleted. */
     virtual void show (std::unique_ptr<PresetSaveDialog> dialog);
+
+    /** Prepares the dialog for the desktop as the framework prepares its alert windows, and gives
+        the window style to add it with: opaque; above other windows only while the process keeps
+        a window of its own always on top (a plug-in window a host keeps on top), as an alert
+        window is; and the style of the look's alert windows, which has no title bar of the
+        system's (the dialog paints its own title). */
+    static int prepareForDesktop (PresetSaveDialog& dialog);
 
     /** The framework's presenter, shared by every editor of the process. */
     static SaveDialogPresenter& framework();

@@ -79,6 +79,7 @@ QuillmoorEditor::QuillmoorEditor (QuillmoorProcessor& p)
 
 QuillmoorEditor::~QuillmoorEditor()
 {
+    closeSaveDialog();
     stopTimer();
     releaseHeldPads();
 

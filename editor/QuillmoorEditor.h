@@ -280,11 +280,16 @@ private:
     void showPresetMessage (const juce::String& text);
     /** One timer tick of the message line: clears it when its time is up. */
     void tickPresetMessage();
+    /** Deletes the save dialog this editor opened when it is still there (the editor's destructor). */
+    void closeSaveDialog();
 
     /** The preset row's message line, empty while there is nothing to say. */
     juce::Label presetMessageLabel;
     int presetMessageTicks = 0;
     SaveDialogPresenter* saveDialogPresenter = &SaveDialogPresenter::framework();
+    /** The save dialog this editor opened last, while it exists (its presenter or the modal
+        manager keeps it). */
+    juce::Component::SafePointer<PresetSaveDialog> saveDialog;
 
     // Keyboard (EditorKeyboard.cpp).
     void snapshotHeldKeys();

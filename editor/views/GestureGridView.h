@@ -2,6 +2,7 @@
 
 #include "editor/MenuPresenter.h"
 #include "editor/views/GesturePad.h"
+#include "editor/views/PadSpriteCache.h"
 #include "look/ContextMenuLookAndFeel.h"
 
 /** The sixteen gesture pads of the active bank in a four-by-four grid, pad 0 at the bottom left
@@ -42,9 +43,13 @@ public:
     void setMenuPresenter (MenuPresenter* presenter) noexcept;
     MenuPresenter& getMenuPresenter() const noexcept { return *menuPresenter; }
 
+    /** The pad sprites resampled once for the pads' size, shared by the pads. Message thread. */
+    PadSpriteCache& getSpriteCache() noexcept { return spriteCache; }
+
 private:
     QuillmoorProcessor& processor;
     ContextMenuLookAndFeel menuLook;
+    PadSpriteCache spriteCache;
     juce::OwnedArray<GesturePad> pads;
     MenuPresenter* menuPresenter = &MenuPresenter::framework();
 

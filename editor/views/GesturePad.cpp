@@ -132,9 +132,20 @@ void GesturePad::paintFace (juce::Graphics& g, juce::Rectangle<float> face, juce
 {
     const auto* spriteLook = dynamic_cast<const Alt3dLookAndFeel*> (&getLookAndFeel());
 
+    // The pads of a grid share one drawing of each sprite at their size; a pad on its own draws
+    // the sprite itself.
+    auto* grid = findParentComponentOfClass<GestureGridView>();
+    const auto drawSprite = [&] (const juce::Image& sprite)
+    {
+        if (grid != nullptr)
+            grid->getSpriteCache().drawSprite (g, sprite, spriteArea, getWidth(), getHeight());
+        else
+            g.drawImage (sprite, spriteArea, juce::RectanglePlacement::stretchToFit);
+    };
+
     if (spriteLook != nullptr && spriteLook->getPadSprite (false).isValid())
     {
-        g.drawImage (spriteLook->getPadSprite (false), spriteArea, juce::RectanglePlacement::stretchToFit);
+        drawSprite (spriteLook->getPadSprite (false));
     }
     else
     {
@@ -156,7 +167,7 @@ void GesturePad::paintFace (juce::Graphics& g, juce::Rectangle<float> face, juce
     {
         if (spriteLook != nullptr && spriteLook->getAccentPadSprite().isValid())
         {
-            g.drawImage (spriteLook->getAccentPadSprite(), spriteArea, juce::RectanglePlacement::stretchToFit);
+            drawSprite (spriteLook->getAccentPadSprite());
         }
         else
         {

@@ -64,8 +64,8 @@ inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<fl
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &component, &component, now,
-                             mouseDownPosition, now, numberOfClicks, wasDragged);
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, mouseDownPosition, now,
+                             numberOfClicks, wasDragged);
 }
 
 inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
@@ -104,6 +104,23 @@ inline std::vector<float> activeBankValues (QuillmoorProcessor& processor)
             values.push_back (processor.gestureBank.getValue (slot, i));
 
     return values;
+}
+
+/** Pixels that differ between two images of the same size; every pixel of a when the sizes
+    differ. */
+inline int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+
+    int differing = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++differing;
+
+    return differing;
 }
 
 /** The component's whole face as the software renderer draws it, at scale 1. */

@@ -17,12 +17,38 @@ namespace
 {
 const juce::Identifier currentPresetNameId { "currentPresetName" };
 
-/** Keeps the save dialog the editor opens, so that the test answers it, or not, later. */
+/** Keeps the save dialog the editor opens, so that the test answers it, or not, later. The dialog
+    is not the editor's, yet the editor deletes it when the editor goes first: the presenter
+    watches it and deletes it itself only when it is still there. */
 struct HeldDialog : SaveDialogPresenter
 {
-    void show (std::unique_ptr<PresetSaveDialog> dialog) override { held = std::move (dialog); }
+    ~HeldDialog() override { discard(); }
 
-    std::unique_ptr<PresetSaveDialog> held;
+    void show (std::unique_ptr<PresetSaveDialog> dialog) override
+    {
+        discard();
+        held = dialog.release();
+    }
+
+    void discard() { held.deleteAndZero(); }
+
+    juce::Component::SafePointer<PresetSaveDialog> held;
+};
+
+/** Hands the dialog to the modal manager, as the framework's presenter does, without putting it
+    on the desktop: the manager deletes it once it has finished. */
+struct ModalDialogs : SaveDialogPresenter
+{
+    void show (std::unique_ptr<PresetSaveDialog> dialog) override
+    {
+        auto* window = dialog.release();
+        // Visible first: the manager drops a modal component that becomes hidden.
+        window->setVisible (true);
+        window->enterModalState (false, nullptr, true);
+        shown = window;
+    }
+
+    juce::Component::SafePointer<PresetSaveDialog> shown;
 };
 
 juce::File presetsFolder()
@@ -99,7 +125,7 @@ protected:
     PresetSaveDialog* openSaveDialog()
     {
         press (editor->saveButton);
-        return dialogs.held.get();
+        return dialogs.held.getComponent();
     }
 
     HeldDialog dialogs;
@@ -356,7 +382,7 @@ TEST_F (PresetControlsTest, TheDialogOpensWithTheShownNameAndNoCategory)
         EXPECT_EQ (category->getNumItems(), 10);
         EXPECT_EQ (category->getItemText (2), "Drum Fills");
         EXPECT_EQ (dialog->categoryLabel.getText(), "Category");
-        dialogs.held.reset();
+        dialogs.discard();
     }
 }
 
@@ -450,7 +476,7 @@ TEST_F (PresetControlsTest, TheDialogSavesUnderTheStoredNameOrNothing)
         }
 
         EXPECT_EQ (message(), "");
-        dialogs.held.reset();
+        dialogs.discard();
     }
 
     EXPECT_TRUE (e.favouriteButton.isEnabled());
@@ -478,18 +504,105 @@ TEST_F (PresetControlsTest, AFailedSaveKeepsTheShownPresetAndSaysSo)
     EXPECT_EQ (message(), PresetRow::saveFailedMessage ("Blocked"));
 }
 
-TEST_F (PresetControlsTest, ADialogAnsweredAfterTheEditorClosedDoesNothing)
+TEST_F (PresetControlsTest, ClosingTheEditorClosesItsSaveDialog)
 {
-    open();
-    auto* dialog = openSaveDialog();
-    ASSERT_NE (dialog, nullptr);
-    dialog->nameEditor.setText ("Orphan");
+    struct Case
+    {
+        const char* name;
+        bool answeredBeforeClosing; // Save pressed, the modal manager not yet run
+        bool saved;
+    };
 
-    editor.reset();
-    dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    const Case cases[] = {
+        { "open", false, false },
+        { "answered", true, true },
+    };
 
-    EXPECT_FALSE (userFile ("Orphan").exists());
-    EXPECT_TRUE (processor->getStateProperty (currentPresetNameId).isVoid());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ModalDialogs modal;
+        processor = std::make_unique<QuillmoorProcessor>();
+        editor = std::make_unique<QuillmoorEditor> (*processor);
+        editor->setSaveDialogPresenter (modal);
+        userFile ("Orphan").deleteFile();
+
+        press (editor->saveButton);
+        ASSERT_NE (modal.shown.getComponent(), nullptr);
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+        modal.shown->nameEditor.setText ("Orphan");
+        const auto deliver = modal.shown->onFinished;
+
+        if (c.answeredBeforeClosing)
+            modal.shown->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+        editor.reset();
+        EXPECT_EQ (modal.shown.getComponent(), nullptr) << "the dialog is gone with the editor";
+        runPendingMessages();
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_EQ (userFile ("Orphan").existsAsFile(), c.saved);
+
+        // A result that still arrives from a dialog of the closed editor does nothing.
+        userFile ("Orphan").deleteFile();
+        const auto stateName = processor->getStateProperty (currentPresetNameId);
+        deliver (PresetSaveDialog::saveResult, "Orphan", {});
+        EXPECT_FALSE (userFile ("Orphan").exists());
+        EXPECT_EQ (processor->getStateProperty (currentPresetNameId), stateName);
+    }
+}
+
+TEST_F (PresetControlsTest, TheFrameworksDialogGoesOnTheDesktopAsItsAlertWindowsDo)
+{
+    // The editor installs the product look as the default one, which the dialog, a window of its
+    // own, draws with.
+    auto& e = open();
+    PresetSaveDialog dialog ("A");
+    ASSERT_EQ (&dialog.getLookAndFeel(), &e.mainLook);
+
+    const int style = SaveDialogPresenter::prepareForDesktop (dialog);
+
+    EXPECT_EQ (style, e.mainLook.getAlertBoxWindowFlags());
+    EXPECT_EQ (style & juce::ComponentPeer::windowHasTitleBar, 0) << "its title is its own";
+    EXPECT_EQ (style & juce::ComponentPeer::windowHasCloseButton, 0);
+    EXPECT_TRUE (dialog.isOpaque());
+    // No window of this process is kept on top, so neither is the dialog.
+    EXPECT_FALSE (dialog.isAlwaysOnTop());
+}
+
+TEST_F (PresetControlsTest, ADragOnTheDialogMovesItAndKeepsItWhole)
+{
+    struct Case
+    {
+        juce::Point<int> drag, expectedTopLeft;
+    };
+
+    // The dialog starts at (100, 100) in a parent of 800 x 600.
+    const Case cases[] = {
+        { { 30, 20 }, { 130, 120 } },
+        { { -500, -500 }, { 0, 0 } },
+        { { 1000, 1000 }, { 800 - 360, 600 - 190 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.drag.toString());
+        juce::Component parent;
+        parent.setSize (800, 600);
+        PresetSaveDialog dialog ("A");
+        parent.addAndMakeVisible (dialog);
+        dialog.setTopLeftPosition (100, 100);
+        ASSERT_EQ (dialog.getWidth(), 360);
+        ASSERT_EQ (dialog.getHeight(), 190);
+
+        // On the title, clear of the controls.
+        const juce::Point<float> start (20.0f, 10.0f);
+        const auto modifiers = buttonDown (juce::ModifierKeys::leftButtonModifier);
+        dialog.mouseDown (mouseEventAt (dialog, start, modifiers));
+        dialog.mouseDrag (mouseEventAt (dialog, start + c.drag.toFloat(), modifiers, start, 1, true));
+
+        EXPECT_EQ (dialog.getPosition(), c.expectedTopLeft);
+        parent.removeChildComponent (&dialog);
+    }
 }
 
 TEST_F (PresetControlsTest, TheDialogEndsOnce)
@@ -556,4 +669,62 @@ TEST_F (PresetControlsTest, BrowseShowsTheBrowserWhichReportsTheLoadedPresetToTh
     EXPECT_FALSE (browser.isVisible());
     press (e.liteToggle);
     EXPECT_FALSE (browser.isVisible());
+}
+
+TEST_F (PresetControlsTest, TheMessageLineShowsInFrontOfTheOpenBrowser)
+{
+    enum class Failure
+    {
+        inTheBrowser,
+        beforeBrowse
+    };
+
+    const Failure cases[] = { Failure::inTheBrowser, Failure::beforeBrowse };
+    ASSERT_TRUE (PresetManager::getPresetFile ("Broken").replaceWithText ("not a preset"));
+
+    for (const auto failure : cases)
+    {
+        SCOPED_TRACE (failure == Failure::inTheBrowser ? "a load from the browser fails" : "a load fails, then BROWSE");
+        auto& e = open();
+        e.setSize (1396, 756);
+        auto& browser = e.presetBrowser;
+        auto* line = findAs<juce::Label> (e, "presetMessageLabel");
+        ASSERT_NE (line, nullptr);
+
+        const auto underBrowser = line->getBounds().getIntersection (browser.getBounds());
+        ASSERT_FALSE (underBrowser.isEmpty()) << "the line and the browser overlap in the layout";
+
+        if (failure == Failure::beforeBrowse)
+            e.presetBox.setText ("Broken", juce::sendNotificationSync);
+
+        press (e.browseButton);
+        ASSERT_TRUE (browser.isVisible());
+
+        if (failure == Failure::inTheBrowser)
+        {
+            const int row = browser.getFilteredNames().indexOf ("Broken");
+            ASSERT_GE (row, 0);
+            const juce::Point<float> onName ((float) PresetBrowserView::kStarColumnWidth + 40.0f,
+                                             (float) PresetBrowserView::kRowHeight / 2);
+            browser.listBoxItemClicked (
+                row, mouseEventAt (browser, onName, buttonDown (juce::ModifierKeys::leftButtonModifier)));
+        }
+
+        ASSERT_EQ (message(), PresetRow::loadFailedMessage ("Broken"));
+        const auto& children = e.canvas.getChildren();
+        EXPECT_GT (children.indexOf (line), children.indexOf (&browser));
+
+        // The text shows over the browser: that part of the window changes when the line clears.
+        const auto withMessage = e.createComponentSnapshot (underBrowser, true, 1.0f);
+
+        for (int tick = 0; tick < PresetRow::messageTicks; ++tick)
+            e.timerCallback();
+
+        ASSERT_EQ (message(), "");
+        ASSERT_TRUE (browser.isVisible());
+        const auto cleared = e.createComponentSnapshot (underBrowser, true, 1.0f);
+
+        EXPECT_GT (differingPixels (withMessage, cleared), 20) << "no text over the browser";
+        editor.reset();
+    }
 }

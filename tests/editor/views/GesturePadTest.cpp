@@ -27,19 +27,6 @@ void release (juce::Component& pad, int button)
     const auto centre = pad.getLocalBounds().toFloat().getCentre();
     pad.mouseUp (mouseEventAt (pad, centre, buttonDown (button)));
 }
-
-int countDifferingPixels (const juce::Image& a, const juce::Image& b)
-{
-    EXPECT_EQ (a.getBounds(), b.getBounds());
-    int differing = 0;
-
-    for (int y = 0; y < juce::jmin (a.getHeight(), b.getHeight()); ++y)
-        for (int x = 0; x < juce::jmin (a.getWidth(), b.getWidth()); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                ++differing;
-
-    return differing;
-}
 } // namespace
 
 //==============================================================================
@@ -257,11 +244,11 @@ TEST (GesturePadPaint, TextShowsOnlyWhenThePadLeavesItAColumn)
 
         if (c.textShows)
         {
-            EXPECT_GT (countDifferingPixels (before, after), 0);
+            EXPECT_GT (differingPixels (before, after), 0);
         }
         else
         {
-            EXPECT_EQ (countDifferingPixels (before, after), 0);
+            EXPECT_EQ (differingPixels (before, after), 0);
         }
     }
 }
