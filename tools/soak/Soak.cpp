@@ -73,7 +73,7 @@ struct Findings
 {
     std::atomic<long long> blocks { 0 }, samples { 0 }, midiEvents { 0 }, longBlocks { 0 }, emptyBlocks { 0 };
     std::atomic<long long> messageActions { 0 }, presetLoads { 0 }, presetSaves { 0 }, stateRestores { 0 };
-    std::atomic<long long> statesChecked { 0 }, prepares { 0 };
+    std::atomic<long long> statesChecked { 0 }, prepares { 0 }, unsettledBlocks { 0 };
     std::atomic<long long> nonFinite { 0 }, overBound { 0 }, forbiddenCalls { 0 }, duplicatePads { 0 };
     std::atomic<long long> stateMismatches { 0 };
     std::atomic<float> peak { 0.0f }, peakInput { 0.0f };
@@ -207,6 +207,15 @@ private:
         parkRequest.store (false);
         while (parked.load() && ! stop.load())
             std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+
+    /** Runs a replacement of the whole state, marked for the audio thread's checks. */
+    template <typename Replacement>
+    void replacingState (Replacement&& replacement)
+    {
+        ++stateWrites;
+        replacement();
+        ++stateWrites;
     }
 
     static void runPendingMessages()
@@ -352,6 +361,7 @@ private:
                 ppq += numSamples / rate * playHead.position.getBpm().orFallback (120.0) / 60.0;
             playHead.position.setPpqPosition (ppq);
 
+            const auto writesBefore = stateWrites.load();
             const auto enabled = processor->parameters.getRawParameterValue ("global.enabled")->load() > 0.5f;
             const auto limiting = processor->parameters.getRawParameterValue ("global.limiter")->load() > 0.5f;
 
@@ -387,14 +397,19 @@ private:
                 ++findings.nonFinite;
                 findings.fail ("block " + std::to_string (blockIndex) + ": output not finite");
             }
-            if (enabled && limiting && peakOut > kLimiterBound)
+            // A state replaced during the block may have switched the effect or the limiter off
+            // within it: such a block is not held to the bound.
+            const auto settled = writesBefore % 2 == 0 && stateWrites.load() == writesBefore;
+            if (! settled)
+                ++findings.unsettledBlocks;
+            if (settled && enabled && limiting && peakOut > kLimiterBound)
             {
                 ++findings.overBound;
                 findings.fail ("block " + std::to_string (blockIndex) + ": peak " + std::to_string (peakOut) +
                                " above the limiter's bound with " + std::to_string (numSamples) +
                                " samples, prepared " + std::to_string (prepared));
             }
-            if (enabled && limiting && peakOut > findings.peak.load())
+            if (settled && enabled && limiting && peakOut > findings.peak.load())
                 findings.peak.store (peakOut);
             if (peakIn > findings.peakInput.load())
                 findings.peakInput.store (peakIn);
@@ -441,8 +456,9 @@ private:
                     if (! factoryNames.isEmpty())
                     {
                         p.pushUndoSnapshot();
-                        p.presetManager.loadPreset (
-                            factoryNames[std::uniform_int_distribution<int> (0, factoryNames.size() - 1) (rng)]);
+                        const auto name =
+                            factoryNames[std::uniform_int_distribution<int> (0, factoryNames.size() - 1) (rng)];
+                        replacingState ([&] { p.presetManager.loadPreset (name); });
                         ++findings.presetLoads;
                     }
                     break;
@@ -453,10 +469,10 @@ private:
                     ++findings.presetSaves;
                     break;
                 case 3:
-                    p.undo();
+                    replacingState ([&] { p.undo(); });
                     break;
                 case 4:
-                    p.redo();
+                    replacingState ([&] { p.redo(); });
                     break;
                 case 5:
                     p.pushUndoSnapshot();
@@ -542,7 +558,7 @@ private:
             if (std::uniform_int_distribution<int> (0, 2) (rng) == 0)
             {
                 const auto& restore = saved[std::uniform_int_distribution<size_t> (0, saved.size() - 1) (rng)];
-                processor->setStateInformation (restore.getData(), (int) restore.getSize());
+                replacingState ([&] { processor->setStateInformation (restore.getData(), (int) restore.getSize()); });
                 ++findings.stateRestores;
             }
             std::this_thread::sleep_for (
@@ -593,8 +609,9 @@ private:
                      "%lld, prepares %lld\n",
                      findings.messageActions.load(), findings.presetLoads.load(), findings.presetSaves.load(),
                      findings.stateRestores.load(), findings.statesChecked.load(), findings.prepares.load());
-        std::printf ("  peak input %.3f, peak output with the limiter %.5f (bound %.5f)\n", findings.peakInput.load(),
-                     findings.peak.load(), kLimiterBound);
+        std::printf ("  peak input %.3f, peak output with the limiter %.5f (bound %.5f); %lld blocks met a state "
+                     "replacement and were not held to the bound\n",
+                     findings.peakInput.load(), findings.peak.load(), kLimiterBound, findings.unsettledBlocks.load());
         if (memoryAtOneMinute >= 0.0)
             std::printf (
                 "  resident memory %.1f MiB at one minute, %.1f MiB at the end (growth %.1f MiB), peak %.1f MiB\n",
@@ -623,6 +640,9 @@ private:
     std::atomic<double> preparedRate { 48000.0 };
     std::atomic<int> preparedSize { 512 };
     std::atomic<bool> stop { false }, parkRequest { false }, parked { false };
+    /** Odd while the message or host thread replaces the whole state (a preset load, an undo, a
+        restore), which may switch the effect or the limiter in the middle of a block. */
+    std::atomic<long long> stateWrites { 0 };
     double memoryAtOneMinute = -1.0, memoryLast = 0.0, memoryPeak = 0.0;
     std::mutex toCheckLock;
     std::vector<juce::MemoryBlock> toCheck;
