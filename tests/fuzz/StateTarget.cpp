@@ -1,0 +1,45 @@
+// Host state blocks: QuillmoorProcessor::setStateInformation with any bytes.
+//
+// Promises: a block the framework's reader does not turn into a "ZembraState" element changes
+// nothing at all; after any block every value the audio thread reads is in range, and the only
+// file that may appear is the mapping file (written when an old state brings its controller
+// mappings along).
+
+#include "fuzz/FuzzSupport.h"
+#include "fuzz/ProcessorChecks.h"
+
+#include <limits>
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzzing::initialise();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static fuzzing::ProcessorUnderTest underTest;
+    auto& processor = underTest.processor;
+
+    if (size > (size_t) std::numeric_limits<int>::max())
+        return -1;
+
+    const auto before = underTest.prepareForInput();
+
+    processor.setStateInformation (data, (int) size);
+    processor.handleUpdateNowIfNeeded();
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
+
+    if (xml == nullptr || xml->getTagName() != "ZembraState")
+    {
+        fuzzing::requireUnchanged (underTest, before, "a block without a state was not ignored");
+    }
+    else
+    {
+        fuzzing::requireEverythingInRange (processor);
+    }
+
+    fuzzing::requireOnlyTheseFiles ({ ".config/Zazazozuzov/Quillmoor/Presets/midi-mappings.xml" });
+    return 0;
+}
