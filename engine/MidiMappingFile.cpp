@@ -1,6 +1,7 @@
 #include "engine/MidiMappingFile.h"
 
 #include "engine/PresetManager.h"
+#include "engine/StateXml.h"
 
 #include <array>
 
@@ -96,7 +97,8 @@ juce::File getDefaultFile()
 
 bool parseText (const juce::String& text, MidiMappingValues& values)
 {
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
+    // No document type either: its entities can expand into themselves.
+    if (stateXml::isUnsafeToParse (text))
         return false;
 
     juce::XmlDocument document (text);

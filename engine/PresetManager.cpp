@@ -23,7 +23,7 @@ bool isControlCharacter (juce::juce_wchar c) noexcept
 
 std::unique_ptr<juce::XmlElement> parsePresetText (const juce::String& text)
 {
-    if (text.isEmpty() || stateXml::nestsTooDeeply (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+    if (text.isEmpty() || stateXml::isUnsafeToParse (text))
         return nullptr;
 
     return juce::parseXML (text);
@@ -218,7 +218,8 @@ juce::String PresetManager::getPresetCategory (const juce::String& name) const
 {
     // Only the root element's start tag is read: the browser asks for the category of every
     // preset each time it filters by one, and parsing each whole file took about 1.5 ms apiece.
-    const auto readRoot = [] (const juce::String& text) { return juce::XmlDocument (text).getDocumentElement (true); };
+    const auto readRoot = [] (const juce::String& text)
+    { return stateXml::isUnsafeToParse (text) ? nullptr : juce::XmlDocument (text).getDocumentElement (true); };
 
     const auto file = getPresetFile (name);
 

@@ -46,9 +46,6 @@ constexpr int kNoMapping = -1;
 constexpr int kLargestMapping = 128 + 127;
 
 
-/** The framework's host block starts with a magic number and the text length, 4 bytes each. */
-constexpr int kHostBlockHeaderBytes = 8;
-
 /** A stored property as a finite number, or nothing when it is missing, or is not a finite
     number ("nan" and "inf" text parse as such). */
 std::optional<double> finiteNumber (const juce::var& value)
@@ -472,8 +469,7 @@ void QuillmoorProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto size = static_cast<size_t> (sizeInBytes);
 
-    if (sizeInBytes > kHostBlockHeaderBytes &&
-        stateXml::nestsTooDeeply (static_cast<const char*> (data) + kHostBlockHeaderBytes, size - kHostBlockHeaderBytes))
+    if (stateXml::isUnsafeHostBlock (data, size))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

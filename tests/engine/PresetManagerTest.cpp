@@ -405,6 +405,16 @@ TEST_F (PresetLoad, UnreadablePresetFilesLoadNothingAndChangeNothing)
               constexpr int kDepth = 200000;
               return textBlock ("<ZembraState>" + juce::String::repeatedString ("<a>", kDepth));
           } },
+        // What the framework's reader would hang on or read past the end of.
+        { "an instruction inside the root",
+          [&] (const juce::String& text) { return textBlock (text.replace ("<GESTURES", "<?note?>text<GESTURES")); } },
+        { "an open character reference at the end", [&] (const juce::String& text)
+          { return textBlock (text.upToFirstOccurrenceOf ("<GESTURES", false, false) + "<a v=\"&#x4"); } },
+        { "a document type", [&] (const juce::String& text)
+          {
+              return textBlock ("<!DOCTYPE ZembraState [<!ENTITY e \"&e;&e;\">]>" +
+                                text.fromFirstOccurrenceOf ("?>", false, false));
+          } },
         { "huge", [&] (const juce::String& text)
           {
               const auto padding = juce::String::repeatedString (" ", static_cast<int> (PresetManager::kMaxPresetFileBytes));

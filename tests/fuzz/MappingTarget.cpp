@@ -1,11 +1,13 @@
 // MIDI mapping files: QuillmoorProcessor::loadMidiMappings of a "midi-mappings.xml" holding any
 // bytes.
 //
-// Promises: a file the framework's parser does not turn into a "QUILLMOOR_MIDIMAPPINGS" element
-// changes nothing; after any file every target mapping is a controller, a note or none, every pad
-// note a note or none, no two pads answer the same note, and reading writes no file.
+// Promises: a file the framework's parser must not be given (stateXml::isUnsafeToParse) or does
+// not turn into a "QUILLMOOR_MIDIMAPPINGS" element changes nothing; after any file every target mapping is a
+// controller, a note or none, every pad note a note or none, no two pads answer the same note, and reading writes no
+// file.
 
 #include "engine/MidiMappingFile.h"
+#include "engine/StateXml.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ProcessorChecks.h"
 
@@ -30,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor->loadMidiMappings();
     const auto values = processor->midiMapping.snapshot();
 
-    juce::XmlDocument document (juce::String::createStringFromData (data, (int) size));
-    const auto xml = document.getDocumentElement();
+    const auto text = juce::String::createStringFromData (data, (int) size);
+    const auto xml = stateXml::isUnsafeToParse (text) ? nullptr : juce::XmlDocument (text).getDocumentElement();
 
     if (xml == nullptr || xml->getTagName() != MidiMappingFile::kRootTag)
         fuzzing::require (values == start, "a file without mappings changed the mapping");

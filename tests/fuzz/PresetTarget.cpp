@@ -1,10 +1,11 @@
 // Preset files: PresetManager::loadPreset of a user preset file holding any bytes.
 //
-// Promises: a file the framework's parser does not turn into a "ZembraState" element loads
-// nothing and changes nothing; a loaded one keeps the editor's options and the active bank of
-// the state it replaced and the MIDI mapping as it was, leaves every value the audio thread reads
-// in range and a state that restores to itself; loading writes no file.
+// Promises: a file the framework's parser must not be given (stateXml::isUnsafeToParse) or does
+// not turn into a "ZembraState" element loads nothing and changes nothing; a loaded one keeps the editor's options and
+// the active bank of the state it replaced and the MIDI mapping as it was, leaves every value the audio thread reads in
+// range and a state that restores to itself; loading writes no file.
 
+#include "engine/StateXml.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ProcessorChecks.h"
 
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto loaded = processor->presetManager.loadPreset (kPresetName);
     processor->handleUpdateNowIfNeeded();
 
-    const auto xml = juce::parseXML (file);
+    const auto text = file.loadFileAsString();
+    const auto xml = stateXml::isUnsafeToParse (text) ? nullptr : juce::parseXML (text);
 
     if (xml == nullptr || xml->getTagName() != "ZembraState")
         fuzzing::require (! loaded, "a file without a state loaded");

@@ -1,10 +1,11 @@
 // Host state blocks: QuillmoorProcessor::setStateInformation with any bytes.
 //
-// Promises: a block the framework's reader does not turn into a "ZembraState" element changes
-// nothing at all; after any block every value the audio thread reads is in range, and the only
-// file that may appear is the mapping file (written when an old state brings its controller
-// mappings along).
+// Promises: a block the framework's reader must not be given (stateXml::isUnsafeHostBlock) or
+// that it does not turn into a "ZembraState" element changes nothing at all; after any block every value the audio
+// thread reads is in range, and the only file that may appear is the mapping file (written when an old state brings its
+// controller mappings along).
 
+#include "engine/StateXml.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ProcessorChecks.h"
 
@@ -29,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.setStateInformation (data, (int) size);
     processor.handleUpdateNowIfNeeded();
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
+    // The framework's reader hangs on or reads past some of what the guard refuses.
+    const auto xml =
+        stateXml::isUnsafeHostBlock (data, size) ? nullptr : juce::AudioProcessor::getXmlFromBinary (data, (int) size);
 
     if (xml == nullptr || xml->getTagName() != "ZembraState")
     {
