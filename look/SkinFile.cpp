@@ -1,6 +1,9 @@
 #include "look/SkinFile.h"
 
+#include <jpeglib.h>
 #include <zlib.h>
+
+#include <csetjmp>
 
 #include <array>
 #include <cmath>
@@ -494,6 +497,104 @@ std::optional<juce::MemoryBlock> safePngForDecoder (Bytes png, size_t numBytes)
 }
 
 //==============================================================================
+// The framework's JPEG decoder has libjpeg's error handler return, which libjpeg does not allow:
+// a damaged JPEG then crashes inside libjpeg. JPEGs are decoded here instead, with the same
+// settings (RGB output, into an RGB image) and an error handler that leaves libjpeg by a jump.
+// No object with a destructor lives where a jump can cross it.
+
+class JpegReader
+{
+public:
+    JpegReader()
+    {
+        info.err = jpeg_std_error (&errors.manager);
+        errors.manager.error_exit = leave;
+        errors.manager.emit_message = [] (j_common_ptr, int) {};
+        errors.manager.output_message = [] (j_common_ptr) {};
+        jpeg_create_decompress (&info);
+    }
+
+    ~JpegReader() { jpeg_destroy_decompress (&info); }
+
+    JpegReader (const JpegReader&) = delete;
+    JpegReader& operator= (const JpegReader&) = delete;
+
+    /** Reads the header and starts decoding to RGB; false for any error. */
+    bool start (Bytes data, size_t numBytes)
+    {
+        if (setjmp (errors.jump) != 0)
+            return false;
+
+        jpeg_mem_src (&info, data, (unsigned long) numBytes);
+        jpeg_read_header (&info, TRUE);
+        info.out_color_space = JCS_RGB;
+        jpeg_start_decompress (&info);
+        return info.output_components == 3;
+    }
+
+    /** Decodes the next row into `row` (width x 3 bytes); false for any error. */
+    bool readRow (JSAMPROW row)
+    {
+        if (setjmp (errors.jump) != 0)
+            return false;
+
+        return jpeg_read_scanlines (&info, &row, 1) == 1;
+    }
+
+    int width() const noexcept { return (int) info.output_width; }
+    int height() const noexcept { return (int) info.output_height; }
+
+private:
+    struct Errors
+    {
+        jpeg_error_mgr manager;
+        std::jmp_buf jump;
+    };
+
+    static void leave (j_common_ptr common) { std::longjmp (reinterpret_cast<Errors*> (common->err)->jump, 1); }
+
+    jpeg_decompress_struct info {};
+    Errors errors {};
+};
+
+juce::Image decodeJpeg (Bytes data, size_t numBytes, juce::Point<int> declared)
+{
+    JpegReader reader;
+
+    if (! reader.start (data, numBytes) || ! isAcceptableSkinImageSize (reader.width(), reader.height()) ||
+        reader.width() > declared.x || reader.height() > declared.y)
+        return {};
+
+    juce::Image image (juce::Image::RGB, reader.width(), reader.height(), false);
+    image.getProperties()->set ("originalImageHadAlpha", false);
+    std::vector<JSAMPLE> row ((size_t) reader.width() * 3);
+
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < reader.height(); ++y)
+        {
+            if (! reader.readRow (row.data()))
+                return {};
+
+            auto* dest = pixels.getLinePointer (y);
+
+            for (int x = 0; x < reader.width(); ++x, dest += pixels.pixelStride)
+            {
+                const auto* rgb = row.data() + 3 * x;
+
+                if (image.hasAlphaChannel())
+                    reinterpret_cast<juce::PixelARGB*> (dest)->setARGB (0xff, rgb[0], rgb[1], rgb[2]);
+                else
+                    reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0xff, rgb[0], rgb[1], rgb[2]);
+            }
+        }
+    }
+
+    return image;
+}
+
+//==============================================================================
 juce::Image decodeImageDataUrl (const juce::var& data)
 {
     if (! data.isString())
@@ -519,13 +620,20 @@ juce::Image decodeImageDataUrl (const juce::var& data)
     if (! size.has_value() || ! isAcceptableSkinImageSize (size->x, size->y))
         return {};
 
-    if (looksLikePng (static_cast<Bytes> (bytes.getData()), bytes.getDataSize()))
+    const auto* encoded = static_cast<Bytes> (bytes.getData());
+
+    if (looksLikePng (encoded, bytes.getDataSize()))
     {
-        const auto png = safePngForDecoder (static_cast<Bytes> (bytes.getData()), bytes.getDataSize());
+        const auto png = safePngForDecoder (encoded, bytes.getDataSize());
         return png.has_value() ? juce::ImageFileFormat::loadFrom (png->getData(), png->getSize()) : juce::Image();
     }
 
-    return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getDataSize());
+    if (looksLikeJpeg (encoded, bytes.getDataSize()))
+        return decodeJpeg (encoded, bytes.getDataSize(), *size);
+
+    // The framework's GIF decoder reads before the start of its buffer on every image; no GIF
+    // goes to it.
+    return {};
 }
 
 //==============================================================================

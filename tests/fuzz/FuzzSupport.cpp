@@ -45,8 +45,11 @@ void collect (const juce::File& folder, const juce::String& prefix, std::vector<
 
 void initialise()
 {
-    char folderTemplate[] = "/tmp/quillmoor-fuzz-XXXXXX";
-    const char* folder = mkdtemp (folderTemplate);
+    // In memory where the machine has a tmpfs: the preset and mapping targets write a file for
+    // every input.
+    const std::string parent = juce::File ("/dev/shm").isDirectory() ? "/dev/shm" : "/tmp";
+    std::string folderTemplate = parent + "/quillmoor-fuzz-XXXXXX";
+    const char* folder = mkdtemp (folderTemplate.data());
 
     if (folder == nullptr)
     {

@@ -186,6 +186,21 @@ TEST (SkinFile, ReadsAndParsesTheTableOfFiles)
     const auto tooLongUrl = pngDataUrlOfLength (SkinLimits::maxImageDataUrlChars + 4);
     const auto jpegUrl = "data:image/jpeg;base64," + base64Of (jpegBytes (16, 8));
     const auto pngPayload = base64Of (pngBytes (3, 2));
+    auto jpeg12Bit = jpegBytes (16, 8);
+    for (size_t i = 2; i + 4 < jpeg12Bit.getSize(); ++i)
+        if ((juce::uint8) jpeg12Bit[i] == 0xff && (juce::uint8) jpeg12Bit[i + 1] == 0xc0) // the frame header
+        {
+            jpeg12Bit[i + 4] = 12;
+            break;
+        }
+    const auto jpeg12BitUrl = "data:image/jpeg;base64," + base64Of (jpeg12Bit);
+    const auto fullJpeg = jpegBytes (16, 8);
+    const auto cutJpegUrl =
+        "data:image/jpeg;base64," + base64Of (juce::MemoryBlock (fullJpeg.getData(), fullJpeg.getSize() - 2));
+    const auto gifUrl = "data:image/gif;base64," +
+                        base64Of (juce::MemoryBlock ("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,"
+                                                     "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                                                     35));
 
     const std::vector<ParseCase> cases = {
         { "complete skin without image", {}, true },
@@ -236,6 +251,13 @@ TEST (SkinFile, ReadsAndParsesTheTableOfFiles)
           [&] (SkinText& s)
           { s.image = imageObject (jpegUrl, ", \"opacity\": 0.25, \"chassis\": true, \"bays\": true"); },
           true, 0, 16, 8, 0.25f, true, true },
+        // libjpeg's errors end the decoding, which the framework's own decoder crashes on.
+        { "JPEG of 12-bit precision", [&] (SkinText& s) { s.image = imageObject (jpeg12BitUrl); }, true, 0, 0, 0, 0.0f,
+          false, false },
+        { "JPEG without its end marker (a warning only)", [&] (SkinText& s) { s.image = imageObject (cutJpegUrl); },
+          true, 0, 16, 8, 0.0f, false, false },
+        // The framework's GIF decoder reads before its buffer on every image.
+        { "GIF image", [&] (SkinText& s) { s.image = imageObject (gifUrl); }, true, 0, 0, 0, 0.0f, false, false },
         { "data URL not Base64",
           [&] (SkinText& s) { s.image = imageObject ("data:image/png," + pngPayload, ", \"opacity\": 0.5"); }, true, 0,
           0, 0, 0.5f, false, false },
