@@ -42,15 +42,17 @@ bool isXmlWhiteSpace (char c) noexcept
 
 bool hasDocumentType (const char* text, size_t numBytes) noexcept
 {
-    static constexpr char kDocType[] = "<!doctype";
+    static constexpr char kDocType[] = "doctype"; // behind "<!", in any case
     const auto length = sizeof (kDocType) - 1;
 
-    for (size_t i = 0; i + length <= numBytes; ++i)
+    for (size_t i = 0; i + 2 + length <= numBytes; ++i)
     {
+        if (text[i] != '<' || text[i + 1] != '!')
+            continue;
+
         size_t matched = 0;
 
-        while (matched < length && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (
-                                       juce::uint8) text[i + matched]) == (juce::juce_wchar) kDocType[matched])
+        while (matched < length && (text[i + 2 + matched] | 0x20) == kDocType[matched])
             ++matched;
 
         if (matched == length)

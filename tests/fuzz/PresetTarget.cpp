@@ -45,11 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto loaded = processor->presetManager.loadPreset (kPresetName);
     processor->handleUpdateNowIfNeeded();
 
-    const auto text = file.loadFileAsString();
-    const auto xml = stateXml::isUnsafeToParse (text) ? nullptr : juce::parseXML (text);
-
-    if (xml == nullptr || xml->getTagName() != "ZembraState")
-        fuzzing::require (! loaded, "a file without a state loaded");
+    // Only a file that loaded is parsed here, to see that it holds a state (the framework's
+    // reader is the slowest part of an input).
+    if (loaded)
+    {
+        const auto text = file.loadFileAsString();
+        const auto xml = stateXml::isUnsafeToParse (text) ? nullptr : juce::parseXML (text);
+        fuzzing::require (xml != nullptr && xml->getTagName() == "ZembraState", "a file without a state loaded");
+    }
 
     if (! loaded)
     {

@@ -78,6 +78,16 @@ void requireUnchanged (ProcessorUnderTest& underTest, const ProcessorSnapshot& b
         fail (reason + ": the mapping file was written");
 }
 
+bool isUnchanged (ProcessorUnderTest& underTest, const ProcessorSnapshot& before)
+{
+    const auto after = takeSnapshot (underTest);
+    return after.state == before.state && after.treeChanges == before.treeChanges &&
+           after.parameterValues == before.parameterValues && after.activeBank == before.activeBank &&
+           after.selectedGesture == before.selectedGesture && after.slotValues == before.slotValues &&
+           after.mapping == before.mapping && after.mappingsDirty == before.mappingsDirty &&
+           after.mappingFileExists == before.mappingFileExists;
+}
+
 void requireEverythingInRange (QuillmoorProcessor& processor)
 {
     for (auto* parameter : processor.getParameters())

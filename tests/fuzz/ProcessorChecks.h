@@ -65,4 +65,7 @@ ProcessorSnapshot takeSnapshot (ProcessorUnderTest& underTest);
 
 /** Fails when anything of `before` changed. */
 void requireUnchanged (ProcessorUnderTest& underTest, const ProcessorSnapshot& before, const char* why);
+
+/** True when nothing of `before` changed. */
+bool isUnchanged (ProcessorUnderTest& underTest, const ProcessorSnapshot& before);
 } // namespace fuzzing

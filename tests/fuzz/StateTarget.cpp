@@ -30,16 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.setStateInformation (data, (int) size);
     processor.handleUpdateNowIfNeeded();
 
-    // The framework's reader hangs on or reads past some of what the guard refuses.
-    const auto xml =
-        stateXml::isUnsafeHostBlock (data, size) ? nullptr : juce::AudioProcessor::getXmlFromBinary (data, (int) size);
+    // Only a block that changed something is parsed here, to see that it holds a state: the
+    // framework's reader is the slowest part of an input (and it hangs on or reads past some of
+    // what the guard refuses). A block that changed nothing leaves the values as they were.
+    if (! fuzzing::isUnchanged (underTest, before))
+    {
+        const auto xml = stateXml::isUnsafeHostBlock (data, size)
+                             ? nullptr
+                             : juce::AudioProcessor::getXmlFromBinary (data, (int) size);
 
-    if (xml == nullptr || xml->getTagName() != "ZembraState")
-    {
-        fuzzing::requireUnchanged (underTest, before, "a block without a state was not ignored");
-    }
-    else
-    {
+        if (xml == nullptr || xml->getTagName() != "ZembraState")
+            fuzzing::requireUnchanged (underTest, before, "a block without a state was not ignored");
+
         fuzzing::requireEverythingInRange (processor);
     }
 
