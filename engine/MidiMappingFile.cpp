@@ -169,7 +169,7 @@ bool read (const juce::File& file, MidiMappingValues& values)
             return false;
     }
 
-    return parseText (juce::String::createStringFromData (data.getData(), (int) data.getSize()), values);
+    return parseText (stateXml::textOfFileBytes (data), values);
 }
 
 juce::ValueTree createTree (const MidiMappingValues& values)

@@ -237,7 +237,7 @@ juce::String PresetManager::getPresetCategory (const juce::String& name) const
 
         juce::MemoryBlock head;
         stream.readIntoMemoryBlock (head, kHeadBytes);
-        auto root = readRoot (juce::String::createStringFromData (head.getData(), (int) head.getSize()));
+        auto root = readRoot (stateXml::textOfFileBytes (head));
         if (root == nullptr && ! stream.isExhausted())
             root = readRoot (file.loadFileAsString());
 

@@ -114,6 +114,17 @@ bool hasUnclosedHexReferenceAtEnd (const char* text, size_t numBytes) noexcept
 
     return false;
 }
+/** An '&' right before a '<': the reader takes what follows up to the next ';' for an entity
+    it does not know and parses that text as elements on its own, where no check reaches (an
+    open "&#x" at its end takes the reader past it). */
+bool hasEntityOfElements (const char* text, size_t numBytes) noexcept
+{
+    for (size_t i = 0; i + 1 < numBytes; ++i)
+        if (text[i] == '&' && text[i + 1] == '<')
+            return true;
+
+    return false;
+}
 } // namespace
 
 bool nestsTooDeeply (const char* text, size_t numBytes) noexcept
@@ -210,7 +221,8 @@ bool isUnsafeToParse (const char* text, size_t numBytes) noexcept
     const auto length = lengthUpToZero (text, numBytes);
 
     return ! isSteppableUtf8 (text, length) || nestsTooDeeply (text, length) || hasDocumentType (text, length) ||
-           hasInstructionAfterFirstElement (text, length) || hasUnclosedHexReferenceAtEnd (text, length);
+           hasInstructionAfterFirstElement (text, length) || hasUnclosedHexReferenceAtEnd (text, length) ||
+           hasEntityOfElements (text, length);
 }
 
 bool isUnsafeToParse (const juce::String& text) noexcept
@@ -235,6 +247,13 @@ bool isUnsafeHostBlock (const void* data, size_t numBytes) noexcept
     const auto available = numBytes - kHostBlockHeaderBytes;
     const auto length = juce::jmin (available, (size_t) declared);
     return isUnsafeToParse (static_cast<const char*> (data) + kHostBlockHeaderBytes, length);
+}
+
+juce::String textOfFileBytes (const juce::MemoryBlock& bytes)
+{
+    juce::MemoryBlock terminated (bytes.getSize() + 1, true);
+    terminated.copyFrom (bytes.getData(), 0, bytes.getSize());
+    return juce::String::createStringFromData (terminated.getData(), (int) bytes.getSize());
 }
 
 void removeTextElements (juce::XmlElement& element)

@@ -28,9 +28,10 @@ bool isSteppableUtf8 (const char* text, size_t numBytes) noexcept;
     byte, where the reader stops, or numBytes): it is no steppable UTF-8, nests too deeply, has a
     document type declaration (entities that expand into themselves), holds a processing
     instruction ("<?...?>") after the first element has begun (the reader then loops forever on
-    the text behind it), or a hexadecimal character reference ("&#x") that is not closed by ';'
-    (the reader steps over the end of the text behind it). None of these is in a file the
-    product writes. Safe on any bytes. */
+    the text behind it), a hexadecimal character reference ("&#x") that is not closed by ';'
+    (the reader steps over the end of the text behind it), or an '&' right before a '<' (the
+    reader parses what follows up to the next ';' as a document of its own). None of these is in
+    a file the product writes. Safe on any bytes. */
 bool isUnsafeToParse (const char* text, size_t numBytes) noexcept;
 
 /** isUnsafeToParse for text already in a string (the string's bytes as they are). */
@@ -40,6 +41,11 @@ bool isUnsafeToParse (const juce::String& text) noexcept;
     given the block: the text it would parse is unsafe as above. A block that is no such block
     at all (too short, another marker, no text) is left to the reader, which refuses it. */
 bool isUnsafeHostBlock (const void* data, size_t numBytes) noexcept;
+
+/** The text of a file's bytes as the framework reads text files (UTF-8, or UTF-16 or Windows-1252
+    when the bytes say so). The framework's conversion looks one byte past bytes that hold only
+    a byte-order mark; this gives it a zero byte there. */
+juce::String textOfFileBytes (const juce::MemoryBlock& bytes);
 
 /** Removes text elements at every level; a value tree has nothing to hold them in. */
 void removeTextElements (juce::XmlElement& element);

@@ -1,5 +1,7 @@
 #include "look/SkinFile.h"
 
+#include "engine/StateXml.h"
+
 #include <jpeglib.h>
 #include <zlib.h>
 
@@ -571,6 +573,7 @@ juce::Image decodeJpeg (Bytes data, size_t numBytes, juce::Point<int> declared)
 
     {
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        const bool hasAlpha = image.hasAlphaChannel(); // the native image type may differ
 
         for (int y = 0; y < reader.height(); ++y)
         {
@@ -583,7 +586,7 @@ juce::Image decodeJpeg (Bytes data, size_t numBytes, juce::Point<int> declared)
             {
                 const auto* rgb = row.data() + 3 * x;
 
-                if (image.hasAlphaChannel())
+                if (hasAlpha)
                     reinterpret_cast<juce::PixelARGB*> (dest)->setARGB (0xff, rgb[0], rgb[1], rgb[2]);
                 else
                     reinterpret_cast<juce::PixelRGB*> (dest)->setARGB (0xff, rgb[0], rgb[1], rgb[2]);
@@ -858,7 +861,7 @@ std::optional<Skin> readSkinFile (const juce::File& file)
     if ((juce::int64) bytes.getSize() > SkinLimits::maxFileBytes)
         return {};
 
-    return parseSkinJson (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    return parseSkinJson (stateXml::textOfFileBytes (bytes));
 }
 
 juce::File getSkinsFolder()

@@ -245,6 +245,9 @@ TEST (MidiMappingFileRead, FixturesReadAsExpected)
         // comments before the root are harmless. Bytes that are no UTF-8 are read as Windows-1252.
         { "instruction-inside-root.xml", false, {}, {} },
         { "open-character-reference.xml", false, {}, {} },
+        { "entity-of-elements.xml", false, {}, {} },
+        // The framework's conversion of the bytes looks past a lone byte-order mark.
+        { "byte-order-mark-only.xml", false, {}, {} },
         { "instruction-before-root.xml", true, { { 2, 21 } }, {} },
         { "invalid-utf8.xml", true, { { 2, 21 } }, {} },
     };

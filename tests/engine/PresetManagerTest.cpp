@@ -408,6 +408,9 @@ TEST_F (PresetLoad, UnreadablePresetFilesLoadNothingAndChangeNothing)
         // What the framework's reader would hang on or read past the end of.
         { "an instruction inside the root",
           [&] (const juce::String& text) { return textBlock (text.replace ("<GESTURES", "<?note?>text<GESTURES")); } },
+        { "an entity of elements",
+          [&] (const juce::String& text) { return textBlock (text.replace ("<GESTURES", "&<a b=\"&#x4;<GESTURES")); } },
+        { "a byte-order mark only", [] (const juce::String&) { return juce::MemoryBlock ("\xef\xbb\xbf", 3); } },
         { "an open character reference at the end", [&] (const juce::String& text)
           { return textBlock (text.upToFirstOccurrenceOf ("<GESTURES", false, false) + "<a v=\"&#x4"); } },
         { "a document type", [&] (const juce::String& text)

@@ -472,6 +472,9 @@ TEST_F (StateInput, TextsThatBreakTheFrameworksReaderAreIgnored)
     cases.push_back ({ "a lead byte before the end", atTheEnd ("\xe2\x82"), false, nullptr });
     cases.push_back ({ "a continuation byte alone", inside ("\x80"), false, nullptr });
     cases.push_back ({ "a character above U+10FFFF", inside ("\xf4\x90\x80\x80"), false, nullptr });
+    // The reader parses the text behind '&' up to the ';' as elements of their own, there with an
+    // open reference at its end.
+    cases.push_back ({ "an entity of elements", inside ("&<a b=\"&#x4;"), false, nullptr });
     // The reader looks for the ';' one character past the end.
     cases.push_back ({ "an open character reference at the end", atTheEnd ("<a v=\"&#x4"), false, nullptr });
     cases.push_back ({ "a document type",
@@ -483,7 +486,7 @@ TEST_F (StateInput, TextsThatBreakTheFrameworksReaderAreIgnored)
           blockOfParts ({ "<?xml version=\"1.0\"?>\n<?editor x?>\n<!-- c -->", withoutDeclaration }, "", {}), true,
           loadsAsSaved });
     cases.push_back ({ "a comment inside the root", inside ("<!-- a comment -->"), true, loadsAsSaved });
-    cases.push_back ({ "closed character references", inside ("&#x41;&#66;&amp;"), true, loadsAsSaved });
+    cases.push_back ({ "closed character references", inside ("&#x41;&#66;&amp;&lt;b&gt;"), true, loadsAsSaved });
     cases.push_back ({ "two-, three- and four-byte characters",
                        inside ("<NOTE text=\"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5\"/>"), true,
                        loadsAsSaved });

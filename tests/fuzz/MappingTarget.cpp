@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor->loadMidiMappings();
     const auto values = processor->midiMapping.snapshot();
 
-    const auto text = juce::String::createStringFromData (data, (int) size);
+    const auto text = stateXml::textOfFileBytes (juce::MemoryBlock (data, size));
     const auto xml = stateXml::isUnsafeToParse (text) ? nullptr : juce::XmlDocument (text).getDocumentElement();
 
     if (xml == nullptr || xml->getTagName() != MidiMappingFile::kRootTag)

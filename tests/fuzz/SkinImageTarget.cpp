@@ -14,15 +14,21 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto dataUrl = "data:image/png;base64," + juce::Base64::toBase64 (data, size);
-    const auto text = R"({"format":"quillskin","version":1,"name":"Fuzzed",)"
-                      R"("colours":{"accent":"#00ff88","chassis":"#929390","bay":"#595454","pads":"#46474b",)"
-                      R"("modules":"#979795"},"image":{"data":")" +
-                      dataUrl + R"(","opacity":0.5,"chassis":true,"bays":true}})";
+    const auto skinWithImage = [] (const juce::String& dataUrl)
+    {
+        return R"({"format":"quillskin","version":1,"name":"Fuzzed",)"
+               R"("colours":{"accent":"#00ff88","chassis":"#929390","bay":"#595454","pads":"#46474b",)"
+               R"("modules":"#979795"},"image":{"data":")" +
+               dataUrl + R"(","opacity":0.5,"chassis":true,"bays":true}})";
+    };
 
-    const auto skin = parseSkinJson (text);
+    const auto skin = parseSkinJson (skinWithImage ("data:image/png;base64," + juce::Base64::toBase64 (data, size)));
     fuzzing::require (skin.has_value(), "a valid skin with any image bytes was refused");
-    fuzzing::requireSkinMatchesItsFile (*skin, juce::JSON::parse (text));
+
+    // The checks read everything of the file but the image bytes: the same file without them
+    // parses in a fraction of the time.
+    static const auto file = juce::JSON::parse (skinWithImage ("data:image/png;base64,"));
+    fuzzing::requireSkinMatchesItsFile (*skin, file);
     fuzzing::require (skin->opacity == 0.5f && skin->chassis && skin->bays, "the image settings were not read");
 
     if (skin->image.isValid())

@@ -4,6 +4,7 @@
 // object gives no skin (nor does text the reader refuses before parsing); a skin read keeps the
 // reader's promises (SkinChecks.h); reading writes nothing.
 
+#include "engine/StateXml.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/SkinChecks.h"
 
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // of what the reader refuses.
     if (skin.has_value())
     {
-        const auto json = juce::JSON::parse (juce::String::createStringFromData (data, (int) size));
+        const auto json = juce::JSON::parse (stateXml::textOfFileBytes (juce::MemoryBlock (data, size)));
         const auto version = json["version"];
         const bool versionOne =
             version.isDouble() ? (double) version >= 1.0 && (double) version < 2.0 : (int) version == 1;

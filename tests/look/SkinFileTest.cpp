@@ -393,6 +393,10 @@ TEST (SkinImagePng, OnlyPngsWithoutAnErrorForLibpngAreDecoded)
     const auto interlacedRows = compressedRows ({ 4, 4, 8, 4, 4, 12 });
     const juce::MemoryBlock palette ("\xff\x00\x00\x00\xff\x00", 6);
 
+    // The same stream over two chunks.
+    const juce::MemoryBlock dataStart (rows2x2.getData(), 5);
+    const juce::MemoryBlock dataRest (static_cast<const char*> (rows2x2.getData()) + 5, rows2x2.getSize() - 5);
+
     auto badCheck = rows2x2;
     badCheck[badCheck.getSize() - 1] ^= 0x01; // the stream's Adler-32 check
 
@@ -422,10 +426,10 @@ TEST (SkinImagePng, OnlyPngsWithoutAnErrorForLibpngAreDecoded)
         { "interlaced", { { "IHDR", ihdrOf (3, 3, 8, 6, 1) }, { "IDAT", interlacedRows }, { "IEND", {} } }, 3, 3 },
         { "data over two chunks, text and gamma chunks around them",
           { { "IHDR", rgba2x2 },
-            { "gAMA", bytesOfText ("\x00\x00\xb1\x8f") },
-            { "IDAT", juce::MemoryBlock (rows2x2.getData(), 5) },
-            { "IDAT", juce::MemoryBlock (static_cast<const char*> (rows2x2.getData()) + 5, rows2x2.getSize() - 5) },
-            { "tEXt", bytesOfText ("Comment\0hand made") },
+            { "gAMA", juce::MemoryBlock ("\x00\x00\xb1\x8f", 4) },
+            { "IDAT", dataStart },
+            { "IDAT", dataRest },
+            { "tEXt", juce::MemoryBlock ("Comment\0hand made", 17) },
             { "IEND", {} } },
           2,
           2 },
@@ -443,9 +447,9 @@ TEST (SkinImagePng, OnlyPngsWithoutAnErrorForLibpngAreDecoded)
           0 },
         { "data chunks apart",
           { { "IHDR", rgba2x2 },
-            { "IDAT", juce::MemoryBlock (rows2x2.getData(), 5) },
-            { "tEXt", bytesOfText ("a\0b") },
-            { "IDAT", juce::MemoryBlock (static_cast<const char*> (rows2x2.getData()) + 5, rows2x2.getSize() - 5) },
+            { "IDAT", dataStart },
+            { "tEXt", juce::MemoryBlock ("a\0b", 3) },
+            { "IDAT", dataRest },
             { "IEND", {} } },
           0,
           0 },
@@ -506,6 +510,13 @@ TEST (SkinFile, TextThatIsNoSkinObjectIsRejected)
         readSkinFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("absent.quillskin"))
             .has_value());
     EXPECT_FALSE (readSkinFile (juce::File::getSpecialLocation (juce::File::tempDirectory)).has_value());
+
+    // The framework's conversion of a file's bytes looks one byte past a lone byte-order mark.
+    const auto markOnly =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("mark", ".quillskin");
+    ASSERT_TRUE (markOnly.replaceWithData ("\xef\xbb\xbf", 3));
+    EXPECT_FALSE (readSkinFile (markOnly).has_value());
+    markOnly.deleteFile();
 }
 
 //==============================================================================
