@@ -162,7 +162,7 @@ bool PresetManager::loadPreset (const juce::String& name)
 {
     const auto xml = openPresetXml (name);
 
-    if (xml == nullptr || ! xml->hasTagName (state.state.getType().toString()))
+    if (xml == nullptr || xml->getTagName() != state.state.getType().toString()) // hasTagName ignores case
         return false;
 
     stateXml::removeTextElements (*xml);

@@ -474,7 +474,7 @@ void QuillmoorProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (stateTypeId.toString()))
+    if (xml == nullptr || xml->getTagName() != stateTypeId.toString()) // hasTagName ignores case
         return;
 
     stateXml::removeTextElements (*xml);

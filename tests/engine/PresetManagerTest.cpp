@@ -400,6 +400,8 @@ TEST_F (PresetLoad, UnreadablePresetFilesLoadNothingAndChangeNothing)
               return block;
           } },
         { "another root", [&] (const juce::String& text) { return textBlock (text.replace ("ZembraState", "OtherState")); } },
+        { "the root in another case",
+          [&] (const juce::String& text) { return textBlock (text.replace ("ZembraState", "zembraSTATE")); } },
         { "deeply nested", [&] (const juce::String&)
           {
               constexpr int kDepth = 200000;

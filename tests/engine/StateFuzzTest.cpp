@@ -356,6 +356,10 @@ TEST_F (StateInput, DamagedAndAbsurdBlocksLoadQuietlyOrAreIgnored)
     cases.back().data.copyFrom ("\xff\xff\xff\xff", 4, 4);
     cases.push_back (
         { "another root", withXml ([] (juce::XmlElement& xml) { xml.setTagName ("ZembraStateX"); }), false, nullptr });
+    // The framework's tag comparison ignores case; a state's type is exact.
+    cases.push_back (
+        { "the root in another case", withXml ([] (juce::XmlElement& xml) { xml.setTagName ("zembraSTATE"); }), false,
+          nullptr });
     cases.push_back ({ "200000 nested elements", hostBlockOfText (deep.getMemoryBlock()), false, nullptr });
 
     cases.push_back ({ "a cut character at the end", cutCharacter, false, nullptr });
