@@ -43,6 +43,8 @@ void collect (const juce::File& folder, const juce::String& prefix, std::vector<
 }
 } // namespace
 
+juce::ScopedJuceInitialiser_GUI* framework = nullptr;
+
 void initialise()
 {
     // In memory where the machine has a tmpfs: the preset and mapping targets write a file for
@@ -62,9 +64,10 @@ void initialise()
     homeFolder() = juce::File (folder);
     std::atexit (removeHome);
 
-    // Kept for the whole run: the readers post to and check for the message thread.
-    static auto* framework = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (framework);
+    // Kept for the whole run: the readers post to and check for the message thread. Held by an
+    // object outside this file, so that the compiler keeps the pointer and the leak checker sees
+    // the framework as still in use at exit.
+    framework = new juce::ScopedJuceInitialiser_GUI();
 }
 
 juce::File home()
