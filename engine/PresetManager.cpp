@@ -162,7 +162,9 @@ bool PresetManager::loadPreset (const juce::String& name)
 {
     const auto xml = openPresetXml (name);
 
-    if (xml == nullptr || xml->getTagName() != state.state.getType().toString()) // hasTagName ignores case
+    // The type exactly (hasTagName ignores case), and no attribute twice.
+    if (xml == nullptr || xml->getTagName() != state.state.getType().toString() ||
+        stateXml::hasDuplicateAttributes (*xml))
         return false;
 
     stateXml::removeTextElements (*xml);

@@ -474,7 +474,8 @@ void QuillmoorProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || xml->getTagName() != stateTypeId.toString()) // hasTagName ignores case
+    // The type exactly (hasTagName ignores case), and no attribute twice.
+    if (xml == nullptr || xml->getTagName() != stateTypeId.toString() || stateXml::hasDuplicateAttributes (*xml))
         return;
 
     stateXml::removeTextElements (*xml);

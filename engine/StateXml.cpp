@@ -1,6 +1,8 @@
 #include "engine/StateXml.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace stateXml
 {
@@ -254,6 +256,25 @@ juce::String textOfFileBytes (const juce::MemoryBlock& bytes)
     juce::MemoryBlock terminated (bytes.getSize() + 1, true);
     terminated.copyFrom (bytes.getData(), 0, bytes.getSize());
     return juce::String::createStringFromData (terminated.getData(), (int) bytes.getSize());
+}
+
+bool hasDuplicateAttributes (const juce::XmlElement& element)
+{
+    std::vector<juce::String> names;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.push_back (element.getAttributeName (i));
+
+    std::sort (names.begin(), names.end());
+
+    if (std::adjacent_find (names.begin(), names.end()) != names.end())
+        return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (hasDuplicateAttributes (*child))
+            return true;
+
+    return false;
 }
 
 void removeTextElements (juce::XmlElement& element)

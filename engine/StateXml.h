@@ -47,6 +47,11 @@ bool isUnsafeHostBlock (const void* data, size_t numBytes) noexcept;
     a byte-order mark; this gives it a zero byte there. */
 juce::String textOfFileBytes (const juce::MemoryBlock& bytes);
 
+/** True when an element at any level names one attribute twice. The framework's value tree
+    keeps both as two properties of one name, and removing the property removes only the first,
+    so a preset's editor option could survive its removal. */
+bool hasDuplicateAttributes (const juce::XmlElement& element);
+
 /** Removes text elements at every level; a value tree has nothing to hold them in. */
 void removeTextElements (juce::XmlElement& element);
 } // namespace stateXml

@@ -400,6 +400,8 @@ TEST_F (PresetLoad, UnreadablePresetFilesLoadNothingAndChangeNothing)
               return block;
           } },
         { "another root", [&] (const juce::String& text) { return textBlock (text.replace ("ZembraState", "OtherState")); } },
+        { "an editor option twice",
+          [&] (const juce::String& text) { return textBlock (text.replace ("<ZembraState", "<ZembraState uiSkin=\"a\" uiSkin=\"b\"")); } },
         { "the root in another case",
           [&] (const juce::String& text) { return textBlock (text.replace ("ZembraState", "zembraSTATE")); } },
         { "deeply nested", [&] (const juce::String&)

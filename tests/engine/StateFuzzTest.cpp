@@ -357,9 +357,13 @@ TEST_F (StateInput, DamagedAndAbsurdBlocksLoadQuietlyOrAreIgnored)
     cases.push_back (
         { "another root", withXml ([] (juce::XmlElement& xml) { xml.setTagName ("ZembraStateX"); }), false, nullptr });
     // The framework's tag comparison ignores case; a state's type is exact.
+    cases.push_back ({ "the root in another case",
+                       withXml ([] (juce::XmlElement& xml) { xml.setTagName ("zembraSTATE"); }), false, nullptr });
+    // The framework's value tree would keep both, and a removal remove only one.
     cases.push_back (
-        { "the root in another case", withXml ([] (juce::XmlElement& xml) { xml.setTagName ("zembraSTATE"); }), false,
-          nullptr });
+        { "an attribute twice",
+          hostBlockOfText (realXml->toString().replace ("<ZembraState ", "<ZembraState uiSkin=\"a\" uiSkin=\"b\" ")),
+          false, nullptr });
     cases.push_back ({ "200000 nested elements", hostBlockOfText (deep.getMemoryBlock()), false, nullptr });
 
     cases.push_back ({ "a cut character at the end", cutCharacter, false, nullptr });
