@@ -1,6 +1,7 @@
 #include "engine/MidiMappingFile.h"
 
 #include "engine/PresetManager.h"
+#include "engine/StateXml.h"
 
 #include <array>
 
@@ -96,7 +97,8 @@ juce::File getDefaultFile()
 
 bool parseText (const juce::String& text, MidiMappingValues& values)
 {
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
+    // No document type either: its entities can expand into themselves.
+    if (stateXml::isUnsafeToParse (text))
         return false;
 
     juce::XmlDocument document (text);
@@ -171,7 +173,7 @@ bool read (const juce::File& file, MidiMappingValues& values)
             return false;
     }
 
-    return parseText (juce::String::createStringFromData (data.getData(), (int) data.getSize()), values);
+    return parseText (stateXml::textOfFileBytes (data), values);
 }
 
 juce::ValueTree createTree (const MidiMappingValues& values)

@@ -23,7 +23,7 @@ bool isControlCharacter (juce::juce_wchar c) noexcept
 
 std::unique_ptr<juce::XmlElement> parsePresetText (const juce::String& text)
 {
-    if (text.isEmpty() || stateXml::nestsTooDeeply (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+    if (text.isEmpty() || stateXml::isUnsafeToParse (text))
         return nullptr;
 
     return juce::parseXML (text);
@@ -171,7 +171,8 @@ bool PresetManager::loadPreset (const juce::String& name)
 {
     const auto xml = openPresetXml (name);
 
-    if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
+    // The type exactly (hasTagName ignores case), and no attribute twice.
+    if (xml == nullptr || xml->getTagName() != stateType.toString() || stateXml::hasDuplicateAttributes (*xml))
         return false;
 
     stateXml::removeTextElements (*xml);
@@ -227,7 +228,8 @@ juce::String PresetManager::getPresetCategory (const juce::String& name) const
 {
     // Only the root element's start tag is read: the browser asks for the category of every
     // preset each time it filters by one, and parsing each whole file took about 1.5 ms apiece.
-    const auto readRoot = [] (const juce::String& text) { return juce::XmlDocument (text).getDocumentElement (true); };
+    const auto readRoot = [] (const juce::String& text)
+    { return stateXml::isUnsafeToParse (text) ? nullptr : juce::XmlDocument (text).getDocumentElement (true); };
 
     const auto file = getPresetFile (name);
 
@@ -245,7 +247,7 @@ juce::String PresetManager::getPresetCategory (const juce::String& name) const
 
         juce::MemoryBlock head;
         stream.readIntoMemoryBlock (head, kHeadBytes);
-        auto root = readRoot (juce::String::createStringFromData (head.getData(), (int) head.getSize()));
+        auto root = readRoot (stateXml::textOfFileBytes (head));
         if (root == nullptr && ! stream.isExhausted())
             root = readRoot (file.loadFileAsString());
 

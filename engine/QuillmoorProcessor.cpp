@@ -51,9 +51,6 @@ constexpr int kMidiEventHeaderBytes = (int) (sizeof (juce::int32) + sizeof (juce
     Longer ones (system exclusive) are read by nothing. */
 constexpr int kLongestReadMidiEvent = 3;
 
-/** The framework's host block starts with a magic number and the text length, 4 bytes each. */
-constexpr int kHostBlockHeaderBytes = 8;
-
 /** A stored property as a finite number, or nothing when it is missing, or is not a finite
     number ("nan" and "inf" text parse as such). */
 std::optional<double> finiteNumber (const juce::var& value)
@@ -538,13 +535,14 @@ void QuillmoorProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto size = static_cast<size_t> (sizeInBytes);
 
-    if (sizeInBytes > kHostBlockHeaderBytes &&
-        stateXml::nestsTooDeeply (static_cast<const char*> (data) + kHostBlockHeaderBytes, size - kHostBlockHeaderBytes))
+    if (stateXml::isUnsafeHostBlock (data, size))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (PresetManager::stateType.toString()))
+    // The type exactly (hasTagName ignores case), and no attribute twice.
+    if (xml == nullptr || xml->getTagName() != PresetManager::stateType.toString() ||
+        stateXml::hasDuplicateAttributes (*xml))
         return;
 
     stateXml::removeTextElements (*xml);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs every Debian package the build, the tests and the benchmarks need (and, with --fuzz,
+# what the libFuzzer targets need).
 # Non-interactive and idempotent; run as root (or with sudo available).
 set -euo pipefail
 
@@ -14,6 +15,12 @@ packages=(
   xvfb xauth
   libjack-jackd2-dev jackd2
 )
+
+# The libFuzzer targets (tools/fuzz.sh) need clang with its fuzzer runtime and the symboliser;
+# installed only when asked: tools/setup.sh --fuzz, or QUILLMOOR_SETUP_FUZZ=1.
+if [ "${1:-}" = "--fuzz" ] || [ "${QUILLMOOR_SETUP_FUZZ:-0}" = "1" ]; then
+  packages+=(clang libclang-rt-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

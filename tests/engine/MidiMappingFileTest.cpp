@@ -259,6 +259,15 @@ TEST (MidiMappingFileRead, FixturesReadAsExpected)
         { "entity-expansion.xml", false, {}, {} },
         { "entity-self-reference.xml", false, {}, {} },
         { "external-entity.xml", false, {}, {} },
+        // Texts the framework's reader would hang on or read past the end of; an instruction and
+        // comments before the root are harmless. Bytes that are no UTF-8 are read as Windows-1252.
+        { "instruction-inside-root.xml", false, {}, {} },
+        { "open-character-reference.xml", false, {}, {} },
+        { "entity-of-elements.xml", false, {}, {} },
+        // The framework's conversion of the bytes looks past a lone byte-order mark.
+        { "byte-order-mark-only.xml", false, {}, {} },
+        { "instruction-before-root.xml", true, { { 2, 21 } }, {} },
+        { "invalid-utf8.xml", true, { { 2, 21 } }, {} },
     };
 
     std::set<juce::String> listed;
@@ -632,6 +641,8 @@ TEST_F (ProcessorMappingFile, UnusableFilesStayUntilTheUserChangesAMapping)
         { "binary garbage", copyOf ("binary-garbage.xml"), true },
         { "empty", copyOf ("empty.xml"), true },
         { "absurd values", copyOf ("absurd-values.xml"), true },
+        // The framework's reader never returns from it: the constructor would hang the host.
+        { "an instruction inside the root", copyOf ("instruction-inside-root.xml"), true },
         { "a folder",
           [] (const juce::File& f)
           {

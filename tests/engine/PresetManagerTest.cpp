@@ -400,10 +400,27 @@ TEST_F (PresetLoad, UnreadablePresetFilesLoadNothingAndChangeNothing)
               return block;
           } },
         { "another root", [&] (const juce::String& text) { return textBlock (text.replace ("ZembraState", "OtherState")); } },
+        { "an editor option twice",
+          [&] (const juce::String& text) { return textBlock (text.replace ("<ZembraState", "<ZembraState uiSkin=\"a\" uiSkin=\"b\"")); } },
+        { "the root in another case",
+          [&] (const juce::String& text) { return textBlock (text.replace ("ZembraState", "zembraSTATE")); } },
         { "deeply nested", [&] (const juce::String&)
           {
               constexpr int kDepth = 200000;
               return textBlock ("<ZembraState>" + juce::String::repeatedString ("<a>", kDepth));
+          } },
+        // What the framework's reader would hang on or read past the end of.
+        { "an instruction inside the root",
+          [&] (const juce::String& text) { return textBlock (text.replace ("<GESTURES", "<?note?>text<GESTURES")); } },
+        { "an entity of elements",
+          [&] (const juce::String& text) { return textBlock (text.replace ("<GESTURES", "&<a b=\"&#x4;<GESTURES")); } },
+        { "a byte-order mark only", [] (const juce::String&) { return juce::MemoryBlock ("\xef\xbb\xbf", 3); } },
+        { "an open character reference at the end", [&] (const juce::String& text)
+          { return textBlock (text.upToFirstOccurrenceOf ("<GESTURES", false, false) + "<a v=\"&#x4"); } },
+        { "a document type", [&] (const juce::String& text)
+          {
+              return textBlock ("<!DOCTYPE ZembraState [<!ENTITY e \"&e;&e;\">]>" +
+                                text.fromFirstOccurrenceOf ("?>", false, false));
           } },
         { "huge", [&] (const juce::String& text)
           {

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -337,7 +339,7 @@ TEST_F (StateInput, DamagedAndAbsurdBlocksLoadQuietlyOrAreIgnored)
         deep << "<ZembraState>";
 
     // The real XML with the first byte of a four-byte character as the block's very last byte,
-    // inside the text length and with no terminating zero behind it.
+    // inside the text length and with no terminating zero behind it: no UTF-8, so ignored.
     auto withCharacter = hostBlockOfText (realXml->toString() + "\n");
     withCharacter[withCharacter.getSize() - 2] = '\xf0';
     const juce::MemoryBlock cutCharacter (withCharacter.getData(), withCharacter.getSize() - 1); // memory ends there
@@ -354,10 +356,17 @@ TEST_F (StateInput, DamagedAndAbsurdBlocksLoadQuietlyOrAreIgnored)
     cases.back().data.copyFrom ("\xff\xff\xff\xff", 4, 4);
     cases.push_back (
         { "another root", withXml ([] (juce::XmlElement& xml) { xml.setTagName ("ZembraStateX"); }), false, nullptr });
+    // The framework's tag comparison ignores case; a state's type is exact.
+    cases.push_back ({ "the root in another case",
+                       withXml ([] (juce::XmlElement& xml) { xml.setTagName ("zembraSTATE"); }), false, nullptr });
+    // The framework's value tree would keep both, and a removal remove only one.
+    cases.push_back (
+        { "an attribute twice",
+          hostBlockOfText (realXml->toString().replace ("<ZembraState ", "<ZembraState uiSkin=\"a\" uiSkin=\"b\" ")),
+          false, nullptr });
     cases.push_back ({ "200000 nested elements", hostBlockOfText (deep.getMemoryBlock()), false, nullptr });
 
-    cases.push_back ({ "a cut character at the end", cutCharacter, true,
-                       [] (QuillmoorProcessor& p) { EXPECT_FLOAT_EQ (rawValue (p, "global.dryWet"), 42.0f); } });
+    cases.push_back ({ "a cut character at the end", cutCharacter, false, nullptr });
 
     cases.push_back (
         { "10000 gestures",
@@ -427,6 +436,68 @@ TEST_F (StateInput, DamagedAndAbsurdBlocksLoadQuietlyOrAreIgnored)
         { "no GESTURES at all",
           withXml ([] (juce::XmlElement& xml) { xml.removeChildElement (xml.getChildByName ("GESTURES"), true); }),
           true, [] (QuillmoorProcessor& p) { EXPECT_EQ (p.gestureBank.selectedGesture.load(), 0); } });
+
+    runCases (cases);
+}
+
+/** Texts the framework's XML reader hangs on or reads past the end of are ignored before it sees
+    them; their harmless neighbours still load. A hang shows as the test's timeout, a read past
+    the end in the AddressSanitizer build. */
+TEST_F (StateInput, TextsThatBreakTheFrameworksReaderAreIgnored)
+{
+    const auto realXml = xmlOf (realSavedState());
+    ASSERT_NE (realXml, nullptr);
+    const auto text = realXml->toString();
+    const auto rootEnd = text.indexOf ("<ZembraState");
+    const auto afterRootTag = text.indexOfChar (rootEnd, '>') + 1;
+    ASSERT_GT (afterRootTag, 0);
+
+    // Blocks of raw bytes: a string would mend broken UTF-8.
+    const auto blockOfParts = [] (std::initializer_list<juce::String> texts, const char* raw, const juce::String& tail)
+    {
+        juce::MemoryOutputStream out;
+        for (const auto& part : texts)
+            out << part;
+        out.write (raw, std::strlen (raw));
+        out << tail;
+        return hostBlockOfText (out.getMemoryBlock());
+    };
+    // The real document with `raw` right behind the root's start tag, or in place of its end.
+    const auto inside = [&] (const char* raw)
+    { return blockOfParts ({ text.substring (0, afterRootTag) }, raw, text.substring (afterRootTag)); };
+    const auto atTheEnd = [&] (const char* raw)
+    { return blockOfParts ({ text.upToLastOccurrenceOf ("</ZembraState>", false, false) }, raw, {}); };
+    const auto withoutDeclaration = text.fromFirstOccurrenceOf ("?>", false, false);
+    const auto loadsAsSaved = [] (QuillmoorProcessor& p) { EXPECT_FLOAT_EQ (rawValue (p, "global.dryWet"), 42.0f); };
+
+    std::vector<InputCase> cases;
+    // The reader skips the instruction, finds text, steps back before the instruction: forever.
+    cases.push_back ({ "an instruction, then text, inside the root", inside ("<?note?>text"), false, nullptr });
+    cases.push_back ({ "an instruction and a comment, then text", inside ("<?a?><!-- b -->\n c"), false, nullptr });
+    cases.push_back ({ "an instruction before an element", inside ("<?note?><PARAM id=\"x\"/>"), false, nullptr });
+    // A lead byte makes the reader skip the bytes it announces, the zero at the end included.
+    cases.push_back ({ "a lone lead byte in text", inside ("\xff"), false, nullptr });
+    cases.push_back ({ "a lead byte before the end", atTheEnd ("\xe2\x82"), false, nullptr });
+    cases.push_back ({ "a continuation byte alone", inside ("\x80"), false, nullptr });
+    cases.push_back ({ "a character above U+10FFFF", inside ("\xf4\x90\x80\x80"), false, nullptr });
+    // The reader parses the text behind '&' up to the ';' as elements of their own, there with an
+    // open reference at its end.
+    cases.push_back ({ "an entity of elements", inside ("&<a b=\"&#x4;"), false, nullptr });
+    // The reader looks for the ';' one character past the end.
+    cases.push_back ({ "an open character reference at the end", atTheEnd ("<a v=\"&#x4"), false, nullptr });
+    cases.push_back ({ "a document type",
+                       blockOfParts ({ "<!DOCTYPE ZembraState [<!ENTITY e \"&e;&e;\">]>", withoutDeclaration }, "", {}),
+                       false, nullptr });
+
+    cases.push_back (
+        { "the declaration and an instruction before the root",
+          blockOfParts ({ "<?xml version=\"1.0\"?>\n<?editor x?>\n<!-- c -->", withoutDeclaration }, "", {}), true,
+          loadsAsSaved });
+    cases.push_back ({ "a comment inside the root", inside ("<!-- a comment -->"), true, loadsAsSaved });
+    cases.push_back ({ "closed character references", inside ("&#x41;&#66;&amp;&lt;b&gt;"), true, loadsAsSaved });
+    cases.push_back ({ "two-, three- and four-byte characters",
+                       inside ("<NOTE text=\"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5\"/>"), true,
+                       loadsAsSaved });
 
     runCases (cases);
 }

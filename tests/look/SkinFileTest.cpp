@@ -2,6 +2,9 @@
 #include "look/BuiltInSkins.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
 
 #include <functional>
 #include <vector>
@@ -183,6 +186,21 @@ TEST (SkinFile, ReadsAndParsesTheTableOfFiles)
     const auto tooLongUrl = pngDataUrlOfLength (SkinLimits::maxImageDataUrlChars + 4);
     const auto jpegUrl = "data:image/jpeg;base64," + base64Of (jpegBytes (16, 8));
     const auto pngPayload = base64Of (pngBytes (3, 2));
+    auto jpeg12Bit = jpegBytes (16, 8);
+    for (size_t i = 2; i + 4 < jpeg12Bit.getSize(); ++i)
+        if ((juce::uint8) jpeg12Bit[i] == 0xff && (juce::uint8) jpeg12Bit[i + 1] == 0xc0) // the frame header
+        {
+            jpeg12Bit[i + 4] = 12;
+            break;
+        }
+    const auto jpeg12BitUrl = "data:image/jpeg;base64," + base64Of (jpeg12Bit);
+    const auto fullJpeg = jpegBytes (16, 8);
+    const auto cutJpegUrl =
+        "data:image/jpeg;base64," + base64Of (juce::MemoryBlock (fullJpeg.getData(), fullJpeg.getSize() - 2));
+    const auto gifUrl = "data:image/gif;base64," +
+                        base64Of (juce::MemoryBlock ("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,"
+                                                     "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                                                     35));
 
     const std::vector<ParseCase> cases = {
         { "complete skin without image", {}, true },
@@ -197,6 +215,20 @@ TEST (SkinFile, ReadsAndParsesTheTableOfFiles)
         { "version 2", [] (SkinText& s) { s.version = "2"; }, false },
         { "version 0", [] (SkinText& s) { s.version = "0"; }, false },
         { "no version", [] (SkinText& s) { s.version = {}; }, false },
+        { "version 1.0", [] (SkinText& s) { s.version = "1.0"; }, true },
+        // The framework converts a double to int without a range check.
+        { "version 1e300", [] (SkinText& s) { s.version = "1e300"; }, false },
+        // Numbers the framework's JSON reader overflows on (or reads past the end after) are
+        // refused before it sees them; the longest it gathers safely still read.
+        { "an 18-digit integer", [] (SkinText& s) { s.product = "-999999999999999999"; }, true },
+        { "a 19-digit integer", [] (SkinText& s) { s.product = "1111111111111111111"; }, false },
+        { "a 19-digit integer before a fraction", [] (SkinText& s) { s.product = "1111111111111111111.5"; }, false },
+        { "many digits in a string and a fraction",
+          [] (SkinText& s) { s.name = "\"11111111111111111111\", \"f\": 0.11111111111111111111"; }, true, 0, 0, 0,
+          0.55f, true, false, "11111111111111111111" },
+        { "a nine-digit exponent", [] (SkinText& s) { s.product = "1e-999999999"; }, true },
+        { "a ten-digit exponent", [] (SkinText& s) { s.product = "1e9999999999"; }, false },
+        { "a minus at the end", [] (SkinText& s) { s.image = "{ \"opacity\": -"; }, false },
         { "no colours", [] (SkinText& s) { s.colours = "null"; }, false },
         { "colours as a string", [] (SkinText& s) { s.colours = "\"#00ff88\""; }, false },
         { "upper-case colour with spaces", [] (SkinText& s) { s.accent = "\"  #00FF88 \""; }, true },
@@ -219,6 +251,13 @@ TEST (SkinFile, ReadsAndParsesTheTableOfFiles)
           [&] (SkinText& s)
           { s.image = imageObject (jpegUrl, ", \"opacity\": 0.25, \"chassis\": true, \"bays\": true"); },
           true, 0, 16, 8, 0.25f, true, true },
+        // libjpeg's errors end the decoding, which the framework's own decoder crashes on.
+        { "JPEG of 12-bit precision", [&] (SkinText& s) { s.image = imageObject (jpeg12BitUrl); }, true, 0, 0, 0, 0.0f,
+          false, false },
+        { "JPEG without its end marker (a warning only)", [&] (SkinText& s) { s.image = imageObject (cutJpegUrl); },
+          true, 0, 16, 8, 0.0f, false, false },
+        // The framework's GIF decoder reads before its buffer on every image.
+        { "GIF image", [&] (SkinText& s) { s.image = imageObject (gifUrl); }, true, 0, 0, 0, 0.0f, false, false },
         { "data URL not Base64",
           [&] (SkinText& s) { s.image = imageObject ("data:image/png," + pngPayload, ", \"opacity\": 0.5"); }, true, 0,
           0, 0, 0.5f, false, false },
@@ -282,6 +321,186 @@ TEST (SkinFile, ReadsAndParsesTheTableOfFiles)
     }
 }
 
+//==============================================================================
+// PNG images built chunk by chunk. The framework's decoder crashes on any error of libpng, so
+// the reader hands it only PNGs in which libpng can find none.
+
+struct PngChunk
+{
+    const char* type;
+    juce::MemoryBlock data;
+};
+
+juce::MemoryBlock pngOfChunks (const std::vector<PngChunk>& chunks)
+{
+    juce::MemoryOutputStream out;
+    const unsigned char signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+    out.write (signature, sizeof (signature));
+
+    for (const auto& chunk : chunks)
+    {
+        juce::MemoryBlock typeAndData (chunk.type, 4);
+        typeAndData.append (chunk.data.getData(), chunk.data.getSize());
+        appendBigEndian32 (out, (juce::uint32) chunk.data.getSize());
+        out.write (typeAndData.getData(), typeAndData.getSize());
+        appendBigEndian32 (out, (juce::uint32) crc32 (0, static_cast<const Bytef*> (typeAndData.getData()),
+                                                      (uInt) typeAndData.getSize()));
+    }
+
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock ihdrOf (int width, int height, int depth, int colourType, int interlace)
+{
+    juce::MemoryOutputStream out;
+    appendBigEndian32 (out, (juce::uint32) width);
+    appendBigEndian32 (out, (juce::uint32) height);
+    for (const int value : { depth, colourType, 0, 0, interlace })
+        out.writeByte ((char) value);
+    return out.getMemoryBlock();
+}
+
+/** Filtered rows of `rowBytes` bytes each (a filter byte of `filter` first), zlib-compressed. */
+juce::MemoryBlock compressedRows (const std::vector<int>& rowBytes, int filter = 0)
+{
+    juce::MemoryBlock raw;
+    for (const auto bytes : rowBytes)
+    {
+        raw.append (&filter, 1);
+        for (int i = 0; i < bytes; ++i)
+            raw.append ("\x5a", 1);
+    }
+
+    auto size = compressBound ((uLong) raw.getSize());
+    juce::MemoryBlock packed (size);
+    EXPECT_EQ (compress (static_cast<Bytef*> (packed.getData()), &size, static_cast<const Bytef*> (raw.getData()),
+                         (uLong) raw.getSize()),
+               Z_OK);
+    packed.setSize (size);
+    return packed;
+}
+
+juce::MemoryBlock bytesOfText (const char* text)
+{
+    return juce::MemoryBlock (text, std::strlen (text));
+}
+
+TEST (SkinImagePng, OnlyPngsWithoutAnErrorForLibpngAreDecoded)
+{
+    const auto rgba2x2 = ihdrOf (2, 2, 8, 6, 0);
+    const auto rows2x2 = compressedRows ({ 8, 8 });
+    // Adam7 passes of a 3 x 3 image hold rows of 1, 1, 2, 1, 1 and 3 pixels.
+    const auto interlacedRows = compressedRows ({ 4, 4, 8, 4, 4, 12 });
+    const juce::MemoryBlock palette ("\xff\x00\x00\x00\xff\x00", 6);
+
+    // The same stream over two chunks.
+    const juce::MemoryBlock dataStart (rows2x2.getData(), 5);
+    const juce::MemoryBlock dataRest (static_cast<const char*> (rows2x2.getData()) + 5, rows2x2.getSize() - 5);
+
+    auto badCheck = rows2x2;
+    badCheck[badCheck.getSize() - 1] ^= 0x01; // the stream's Adler-32 check
+
+    struct Case
+    {
+        const char* what;
+        std::vector<PngChunk> chunks;
+        int width; ///< 0: no image
+        int height;
+        bool damageCrc = false; ///< flip a bit of the last chunk's CRC
+    };
+
+    const Case cases[] = {
+        { "RGBA", { { "IHDR", rgba2x2 }, { "IDAT", rows2x2 }, { "IEND", {} } }, 2, 2 },
+        { "grey, one bit per pixel",
+          { { "IHDR", ihdrOf (9, 2, 1, 0, 0) }, { "IDAT", compressedRows ({ 2, 2 }) }, { "IEND", {} } },
+          9,
+          2 },
+        { "palette with transparency",
+          { { "IHDR", ihdrOf (2, 1, 8, 3, 0) },
+            { "PLTE", palette },
+            { "tRNS", bytesOfText ("\x80") },
+            { "IDAT", compressedRows ({ 2 }) },
+            { "IEND", {} } },
+          2,
+          1 },
+        { "interlaced", { { "IHDR", ihdrOf (3, 3, 8, 6, 1) }, { "IDAT", interlacedRows }, { "IEND", {} } }, 3, 3 },
+        { "data over two chunks, text and gamma chunks around them",
+          { { "IHDR", rgba2x2 },
+            { "gAMA", juce::MemoryBlock ("\x00\x00\xb1\x8f", 4) },
+            { "IDAT", dataStart },
+            { "IDAT", dataRest },
+            { "tEXt", juce::MemoryBlock ("Comment\0hand made", 17) },
+            { "IEND", {} } },
+          2,
+          2 },
+
+        { "the stream's check fails", { { "IHDR", rgba2x2 }, { "IDAT", badCheck }, { "IEND", {} } }, 0, 0 },
+        { "a chunk's CRC is wrong", { { "IHDR", rgba2x2 }, { "IDAT", rows2x2 }, { "IEND", {} } }, 0, 0, true },
+        { "a row too few", { { "IHDR", rgba2x2 }, { "IDAT", compressedRows ({ 8 }) }, { "IEND", {} } }, 0, 0 },
+        { "a byte too many", { { "IHDR", rgba2x2 }, { "IDAT", compressedRows ({ 8, 9 }) }, { "IEND", {} } }, 0, 0 },
+        { "filter type 5", { { "IHDR", rgba2x2 }, { "IDAT", compressedRows ({ 8, 8 }, 5) }, { "IEND", {} } }, 0, 0 },
+        { "no end chunk", { { "IHDR", rgba2x2 }, { "IDAT", rows2x2 } }, 0, 0 },
+        { "no data", { { "IHDR", rgba2x2 }, { "IEND", {} } }, 0, 0 },
+        { "an unknown critical chunk",
+          { { "IHDR", rgba2x2 }, { "QUIL", {} }, { "IDAT", rows2x2 }, { "IEND", {} } },
+          0,
+          0 },
+        { "data chunks apart",
+          { { "IHDR", rgba2x2 },
+            { "IDAT", dataStart },
+            { "tEXt", juce::MemoryBlock ("a\0b", 3) },
+            { "IDAT", dataRest },
+            { "IEND", {} } },
+          0,
+          0 },
+        { "depth 16 with a palette",
+          { { "IHDR", ihdrOf (2, 1, 16, 3, 0) },
+            { "PLTE", palette },
+            { "IDAT", compressedRows ({ 4 }) },
+            { "IEND", {} } },
+          0,
+          0 },
+        { "a palette image without palette",
+          { { "IHDR", ihdrOf (2, 1, 8, 3, 0) }, { "IDAT", compressedRows ({ 2 }) }, { "IEND", {} } },
+          0,
+          0 },
+        { "a palette in a grey image",
+          { { "IHDR", ihdrOf (2, 1, 8, 0, 0) },
+            { "PLTE", palette },
+            { "IDAT", compressedRows ({ 2 }) },
+            { "IEND", {} } },
+          0,
+          0 },
+        { "more transparency than palette",
+          { { "IHDR", ihdrOf (2, 1, 8, 3, 0) },
+            { "PLTE", palette },
+            { "tRNS", bytesOfText ("\x80\x80\x80") },
+            { "IDAT", compressedRows ({ 2 }) },
+            { "IEND", {} } },
+          0,
+          0 },
+        { "interlace method 2", { { "IHDR", ihdrOf (2, 2, 8, 6, 2) }, { "IDAT", rows2x2 }, { "IEND", {} } }, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto png = pngOfChunks (c.chunks);
+
+        if (c.damageCrc)
+            png[png.getSize() - 1] ^= 0x01;
+
+        const auto skin =
+            parseSkinJson ("{ \"format\": \"quillskin\", \"version\": 1, \"colours\": { \"accent\": \"#00ff88\", "
+                           "\"chassis\": \"#929390\", \"bay\": \"#595454\", \"pads\": \"#46474b\", "
+                           "\"modules\": \"#979795\" }, \"image\": " +
+                           imageObject ("data:image/png;base64," + base64Of (png)) + " }");
+        ASSERT_TRUE (skin.has_value()) << "an image that fails to decode leaves the skin valid";
+        EXPECT_EQ (skin->image.getWidth(), c.width);
+        EXPECT_EQ (skin->image.getHeight(), c.height);
+    }
+}
+
 TEST (SkinFile, TextThatIsNoSkinObjectIsRejected)
 {
     for (const char* text : { "", "not json", "[1, 2]", "\"quillskin\"", "{ \"format\": \"quillskin\"" })
@@ -291,6 +510,13 @@ TEST (SkinFile, TextThatIsNoSkinObjectIsRejected)
         readSkinFile (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("absent.quillskin"))
             .has_value());
     EXPECT_FALSE (readSkinFile (juce::File::getSpecialLocation (juce::File::tempDirectory)).has_value());
+
+    // The framework's conversion of a file's bytes looks one byte past a lone byte-order mark.
+    const auto markOnly =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("mark", ".quillskin");
+    ASSERT_TRUE (markOnly.replaceWithData ("\xef\xbb\xbf", 3));
+    EXPECT_FALSE (readSkinFile (markOnly).has_value());
+    markOnly.deleteFile();
 }
 
 //==============================================================================
