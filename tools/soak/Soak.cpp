@@ -73,7 +73,7 @@ struct Findings
 {
     std::atomic<long long> blocks { 0 }, samples { 0 }, midiEvents { 0 }, longBlocks { 0 }, emptyBlocks { 0 };
     std::atomic<long long> messageActions { 0 }, presetLoads { 0 }, presetSaves { 0 }, stateRestores { 0 };
-    std::atomic<long long> statesChecked { 0 }, prepares { 0 }, unsettledBlocks { 0 };
+    std::atomic<long long> statesChecked { 0 }, prepares { 0 }, unsettledBlocks { 0 }, switchedBlocks { 0 };
     std::atomic<long long> nonFinite { 0 }, overBound { 0 }, forbiddenCalls { 0 }, duplicatePads { 0 };
     std::atomic<long long> stateMismatches { 0 };
     std::atomic<float> peak { 0.0f }, peakInput { 0.0f };
@@ -399,9 +399,17 @@ private:
             }
             // A state replaced during the block may have switched the effect or the limiter off
             // within it: such a block is not held to the bound.
-            const auto settled = writesBefore % 2 == 0 && stateWrites.load() == writesBefore;
-            if (! settled)
+            const auto enabledAfter = processor->parameters.getRawParameterValue ("global.enabled")->load() > 0.5f;
+            const auto limitingAfter = processor->parameters.getRawParameterValue ("global.limiter")->load() > 0.5f;
+            const auto switchedWithin = enabledAfter != enabled || limitingAfter != limiting;
+            if (switchedWithin)
+                ++findings.switchedBlocks;
+            const auto replaced = writesBefore % 2 != 0 || stateWrites.load() != writesBefore;
+            if (replaced)
                 ++findings.unsettledBlocks;
+            // The framework's parameter tree, written back on the message thread, can set an
+            // automated switch to an older value for a moment: such a block is not held either.
+            const auto settled = ! replaced && ! switchedWithin;
             if (settled && enabled && limiting && peakOut > kLimiterBound)
             {
                 ++findings.overBound;
@@ -609,9 +617,11 @@ private:
                      "%lld, prepares %lld\n",
                      findings.messageActions.load(), findings.presetLoads.load(), findings.presetSaves.load(),
                      findings.stateRestores.load(), findings.statesChecked.load(), findings.prepares.load());
-        std::printf ("  peak input %.3f, peak output with the limiter %.5f (bound %.5f); %lld blocks met a state "
-                     "replacement and were not held to the bound\n",
-                     findings.peakInput.load(), findings.peak.load(), kLimiterBound, findings.unsettledBlocks.load());
+        std::printf ("  peak input %.3f, peak output with the limiter %.5f (bound %.5f); not held to the bound: %lld "
+                     "blocks that met a state replacement, %lld that saw the effect or the limiter switched by another "
+                     "thread\n",
+                     findings.peakInput.load(), findings.peak.load(), kLimiterBound, findings.unsettledBlocks.load(),
+                     findings.switchedBlocks.load());
         if (memoryAtOneMinute >= 0.0)
             std::printf (
                 "  resident memory %.1f MiB at one minute, %.1f MiB at the end (growth %.1f MiB), peak %.1f MiB\n",
