@@ -251,7 +251,7 @@ juce::String PresetManager::getPresetCategory (const juce::String& name) const
         if (root == nullptr && ! stream.isExhausted())
             root = readRoot (file.loadFileAsString());
 
-        return root != nullptr && root->hasTagName (state.state.getType().toString())
+        return root != nullptr && root->getTagName() == stateType.toString()
                    ? root->getStringAttribute (presetCategoryId)
                    : juce::String();
     }

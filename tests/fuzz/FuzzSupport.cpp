@@ -94,6 +94,7 @@ void fail (const juce::String& what)
 
     std::fprintf (stderr, "%s\n", report.toRawUTF8());
     std::fflush (stderr);
+    removeHome(); // abort skips the atexit handler, and fork runs abort once per finding
     std::abort();
 }
 
