@@ -8,6 +8,7 @@
 #include "engine/modules/RingModulator.h"
 #include "engine/modules/TapeStop.h"
 #include "support/ModuleComparison.h"
+#include "support/ReferenceModules.h"
 
 #include <gtest/gtest.h>
 
@@ -123,61 +124,13 @@ TEST (VoiceSpeedModules, FlangerWithALineShorterThanAChunkFollowsTheExactDelayLi
     expectWithinBound ("Flanger", 1000.0, flangerDifferenceDb (1000.0, 600.0));
 }
 //==================================================================================================
-/** The tape stop with two powers and a wrapped read position on every sample. */
-struct ExactTapeStop
-{
-    void prepare (double rate)
-    {
-        lineLength = (int) (TapeStop::kLineSeconds * rate);
-        lines.assign (2, std::vector<float> ((size_t) lineLength, 0.0f));
-    }
-
-    void process (float* const* buffers, int startSample, int numSamples, double progress, double progressStep)
-    {
-        const auto length = (double) lineLength;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto n = startSample + i;
-            const auto writeIndex = (size_t) std::fmod (writePosition, length);
-
-            for (int c = 0; c < 2; ++c)
-                lines[(size_t) c][writeIndex] = buffers[c][n];
-
-            const auto p = std::clamp (progress + (double) i * progressStep, 0.0, 1.0);
-            const auto speed = std::max (0.0, 1.0 - std::pow (p, exponent));
-            const auto playing = length - TapeStop::kReadMargin > writePosition - readPosition;
-            const auto readAt = std::fmod (readPosition, length);
-            const auto whole = (int) readAt;
-            const auto fraction = (float) (readAt - (double) whole);
-            const auto gain = (float) std::pow (speed, TapeStop::kGainPower);
-
-            for (int c = 0; c < 2; ++c)
-            {
-                const auto& line = lines[(size_t) c];
-                const auto a = line[(size_t) whole];
-                const auto b = line[(size_t) ((whole + 1) % lineLength)];
-                buffers[c][n] = playing ? gain * (a + fraction * (b - a)) : 0.0f;
-            }
-
-            writePosition += 1.0;
-            readPosition += speed;
-        }
-    }
-
-    double exponent = 2.5;
-    int lineLength = 0;
-    double writePosition = 0.0, readPosition = 0.0;
-    std::vector<std::vector<float>> lines;
-};
-
 TEST (VoiceSpeedModules, TapeStopFollowsTheExactSpeedCurve)
 {
     for (const auto rate : kSampleRates)
     {
         const auto input = Stereo::halfScaleNoise ((int) (kSeconds * 4.0 * rate), 41);
         TapeStop module;
-        ExactTapeStop exact;
+        referencemodules::ReferenceTapeStop exact;
         module.prepare (rate, 2);
         exact.prepare (rate);
         GestureClock clock;

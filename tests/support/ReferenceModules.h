@@ -7,6 +7,7 @@
 #include "engine/modules/BitCrusher.h"
 #include "engine/modules/PingPongDelay.h"
 #include "engine/modules/StepGate.h"
+#include "engine/modules/TapeStop.h"
 #include "engine/modules/VoiceFilter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -223,4 +224,60 @@ inline void referenceMix (float* const* wet, const float* const* dry, int numCha
             wet[c][s] = ((1.0f - w) * dry[c][s] + w * wet[c][s]) * g;
     }
 }
+//==================================================================================================
+/** The tape stop computed with two powers and two remainders on every sample. */
+struct ReferenceTapeStop
+{
+    void prepare (double rate)
+    {
+        lineLength = (int) (TapeStop::kLineSeconds * rate);
+        lines.assign (2, std::vector<float> ((size_t) lineLength, 0.0f));
+    }
+
+    void process (float* const* buffers, int startSample, int numSamples, double progress, double progressStep)
+    {
+        const auto length = (double) lineLength;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto n = startSample + i;
+            const auto writeIndex = (size_t) std::fmod (writePosition, length);
+
+            for (int c = 0; c < 2; ++c)
+                lines[(size_t) c][writeIndex] = buffers[c][n];
+
+            const auto p = std::clamp (progress + (double) i * progressStep, 0.0, 1.0);
+            const auto speed = std::max (0.0, 1.0 - std::pow (p, exponent));
+
+            if (length - TapeStop::kReadMargin > writePosition - readPosition)
+            {
+                const auto gain = (float) std::pow (speed, TapeStop::kGainPower);
+                const auto readAt = std::fmod (readPosition, length);
+                const auto whole = std::clamp ((int) readAt, 0, lineLength - 1);
+                const auto fraction = (float) (readAt - (double) whole);
+                const auto next = (size_t) (whole + 1 < lineLength ? whole + 1 : 0);
+
+                for (int c = 0; c < 2; ++c)
+                {
+                    const auto& line = lines[(size_t) c];
+                    const auto a = line[(size_t) whole];
+                    buffers[c][n] = gain * (a + fraction * (line[next] - a));
+                }
+            }
+            else
+            {
+                for (int c = 0; c < 2; ++c)
+                    buffers[c][n] = 0.0f;
+            }
+
+            writePosition += 1.0;
+            readPosition += speed;
+        }
+    }
+
+    double exponent = 2.5;
+    int lineLength = 0;
+    double writePosition = 0.0, readPosition = 0.0;
+    std::vector<std::vector<float>> lines;
+};
 } // namespace referencemodules
